@@ -1,0 +1,232 @@
+// $Id$
+// The option scanner: one letter per call, the look-ahead for separated
+// arguments, and the three orderings of operands.
+
+#include "getopt.h"
+
+#include <cstdio>  // fprintf: the two diagnostics
+#include <cstdlib> // getenv: POSIXLY_CORRECT
+#include <cstring> // strchr, strcmp, memmove
+
+[[maybe_unused]] static const char ID[] = "$Id$";
+
+extern "C" {
+char *optarg = nullptr;
+int optind = 0;
+int opterr = 1;
+int optopt = '?';
+}
+
+namespace {
+
+// One scan in progress.  All zero before the first call, so that any vector
+// starts a new scan.
+struct scan_state {
+    char **prev_argv; // the vector of the scan in progress (identity only)
+    int prev_argc;
+    int argv_index;  // the scan position
+    int argv_index2; // where the latest look-ahead stopped; >= any taken argument
+    int opt_offset;  // next letter inside the element at argv_index; never at its end
+    int dashdash;    // the scan has met the "--" marker
+    int dashdash2;   // a look-ahead has passed the "--" marker
+    int nonopt;      // operands set aside in the last nonopt slots of the vector
+};
+
+// Where a call leaves what the caller reads.  getopt binds these to the
+// public variables.
+struct scan_out {
+    char *&arg;
+    int &ind;
+    int &opt;
+    int err;
+};
+
+scan_state global_scan;
+
+bool is_marker(const char *e) { return std::strcmp(e, "--") == 0; }
+
+// Stop mode ends the scan at the first operand.  Only asked for when an
+// operand matters, since it reads the environment.
+bool stop_mode(const char *optstring)
+{
+    return optstring[0] == '+' || (optstring[0] != '-' && std::getenv("POSIXLY_CORRECT") != nullptr);
+}
+
+void reset(scan_state &s, char **argv, int argc)
+{
+    s.prev_argv = argv;
+    s.prev_argc = argc;
+    s.argv_index = 1;
+    s.argv_index2 = 1;
+    s.opt_offset = 1;
+    s.dashdash = 0;
+    s.dashdash2 = 0;
+    s.nonopt = 0;
+}
+
+// The arguments a look-ahead took stand between the scan position and
+// argv_index2 and are the only elements there that do not begin with '-':
+// pass over them, but stop at any element beginning with '-' so that it is
+// scanned.
+void increment_index(scan_state &s, char *const *argv)
+{
+    if (s.argv_index < s.argv_index2) {
+        do
+            ++s.argv_index;
+        while (s.argv_index <= s.argv_index2 && argv[s.argv_index] != nullptr && argv[s.argv_index][0] != '-');
+    } else {
+        ++s.argv_index;
+    }
+    s.opt_offset = 1;
+}
+
+// The first letter of the option string that is this byte, or null.  A
+// leading '-' selects in-order mode and is no letter; a leading '+' is one.
+const char *lookup(const char *optstring, unsigned char letter)
+{
+    const char *letters = optstring[0] == '-' ? optstring + 1 : optstring;
+    return std::strchr(letters, letter);
+}
+
+// Finds a separated argument for a letter that ends its element: the first
+// later element that does not begin with '-', behind every argument taken so
+// far.  Stop mode must not reach past an operand, so there it gives up at
+// one that begins with '-' and stays on it for the rest of the scan.
+char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring)
+{
+    if (s.argv_index2 < s.argv_index)
+        s.argv_index2 = s.argv_index;
+    const char *e = argv[s.argv_index2];
+    bool stuck = e == nullptr || (s.argv_index2 > s.argv_index && e[0] == '-');
+    int stop = -1; // stop mode, decided at the first operand that needs it
+    while (!stuck) {
+        e = argv[++s.argv_index2];
+        if (e == nullptr || e[0] != '-')
+            break;
+        bool marker = !s.dashdash && !s.dashdash2 && is_marker(e);
+        bool operand = !marker && (e[1] == '\0' || s.dashdash || s.dashdash2);
+        if (marker)
+            s.dashdash2 = 1;
+        if (operand) {
+            if (stop < 0)
+                stop = stop_mode(optstring);
+            stuck = stop;
+        }
+    }
+    // A set-aside operand is never an argument.
+    if (e == nullptr || e[0] == '-' || s.argv_index2 + s.nonopt >= argc)
+        return nullptr;
+    return argv[s.argv_index2];
+}
+
+// Sets the operand at the scan position aside: it joins the set-aside
+// operands at the end of the vector.  Returns 1 when the scan position has
+// reached them, so that nothing is left to scan.
+int permute_argv_once(scan_state &s, int argc, char **argv)
+{
+    if (s.argv_index + s.nonopt >= argc)
+        return 1;
+    char *kept = argv[s.argv_index];
+    std::memmove(&argv[s.argv_index], &argv[s.argv_index + 1],
+                 static_cast<std::size_t>(argc - s.argv_index - 1) * sizeof *argv);
+    argv[argc - 1] = kept;
+    ++s.nonopt;
+    // The stretch up to the farthest taken argument moved one slot towards
+    // the front: keep argv_index2 on its element, and never leave a taken
+    // argument at the scan position, where it would be scanned as an operand.
+    bool ahead = s.argv_index < s.argv_index2;
+    if (ahead && s.argv_index2 < argc)
+        --s.argv_index2;
+    if (ahead && argv[s.argv_index][0] != '-' && s.argv_index + s.nonopt < argc)
+        increment_index(s, argv);
+    return 0;
+}
+
+int scan(scan_state &s, int argc, char **argv, const char *optstring, scan_out out)
+{
+    if (argv != s.prev_argv || argc != s.prev_argc)
+        reset(s, argv, argc);
+    out.arg = nullptr;
+    // With no element, not even argv[0] is there to read.
+    if (argc <= 0) {
+        out.ind = 0;
+        return -1;
+    }
+
+    int result;
+    const char *e;
+    for (;;) {
+        out.arg = nullptr;
+        e = argv[s.argv_index];
+        if (!s.dashdash && e != nullptr && is_marker(e)) {
+            s.dashdash = 1;
+            increment_index(s, argv);
+            e = argv[s.argv_index];
+        }
+        if (e == nullptr) {
+            result = -1;
+            goto done;
+        }
+        if (!(s.dashdash || e[0] != '-' || e[1] == '\0'))
+            break; // an option element
+        if (optstring[0] == '-') {
+            out.arg = argv[s.argv_index];
+            increment_index(s, argv);
+            result = 1;
+            goto done;
+        }
+        if (stop_mode(optstring)) {
+            s.nonopt = argc - s.argv_index;
+            result = -1;
+            goto done;
+        }
+        if (permute_argv_once(s, argc, argv) != 0) {
+            result = -1;
+            goto done;
+        }
+    }
+
+    {
+        const unsigned char letter = static_cast<unsigned char>(e[s.opt_offset++]);
+        const char *spec = lookup(optstring, letter);
+        if (spec == nullptr) {
+            if (out.err)
+                std::fprintf(stderr, "%s: invalid option -- %c\n", argv[0], letter);
+            out.opt = letter;
+            increment_index(s, argv);
+            result = '?';
+            goto done;
+        }
+        result = letter;
+        if (spec[1] != ':') {
+            if (e[s.opt_offset] == '\0')
+                increment_index(s, argv);
+            goto done;
+        }
+        const bool required = spec[2] != ':';
+        if (e[s.opt_offset] != '\0')
+            out.arg = argv[s.argv_index] + s.opt_offset;
+        else if (required)
+            out.arg = look_ahead(s, argc, argv, optstring);
+        increment_index(s, argv);
+        if (out.arg == nullptr && required) {
+            out.opt = letter;
+            result = '?';
+            if (out.err)
+                std::fprintf(stderr, "%s: option requires an argument -- %c\n", argv[0], out.opt);
+        }
+    }
+
+done:
+    out.ind = result == -1 ? argc - s.nonopt : s.argv_index;
+    return result;
+}
+
+} // namespace
+
+extern "C" int getopt(int argc, char *const argv[], const char *optstring) noexcept
+{
+    // The vector is the caller's to reorder: permute mode moves its pointers,
+    // never the strings, as the standard interface allows.
+    return scan(global_scan, argc, const_cast<char **>(argv), optstring, scan_out{optarg, optind, optopt, opterr});
+}
