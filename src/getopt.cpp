@@ -17,29 +17,8 @@ int opterr = 1;
 int optopt = '?';
 }
 
+namespace optscan::detail {
 namespace {
-
-// One scan in progress.  All zero before the first call, so that any vector
-// starts a new scan.
-struct scan_state {
-    char **prev_argv; // the vector of the scan in progress (identity only)
-    int prev_argc;
-    int argv_index;  // the scan position
-    int argv_index2; // where the latest look-ahead stopped; >= any taken argument
-    int opt_offset;  // next letter inside the element at argv_index; never at its end
-    int dashdash;    // the scan has met the "--" marker
-    int dashdash2;   // a look-ahead has passed the "--" marker
-    int nonopt;      // operands set aside in the last nonopt slots of the vector
-};
-
-// Where a call leaves what the caller reads.  getopt binds these to the
-// public variables.
-struct scan_out {
-    char *&arg;
-    int &ind;
-    int &opt;
-    int err;
-};
 
 scan_state global_scan;
 
@@ -142,21 +121,24 @@ int permute_argv_once(scan_state &s, int argc, char **argv)
     return 0;
 }
 
-int scan(scan_state &s, int argc, char **argv, const char *optstring, scan_out out)
+} // namespace
+
+int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
+         int err) noexcept
 {
     if (argv != s.prev_argv || argc != s.prev_argc)
         reset(s, argv, argc);
-    out.arg = nullptr;
+    arg = nullptr;
     // With no element, not even argv[0] is there to read.
     if (argc <= 0) {
-        out.ind = 0;
+        ind = 0;
         return -1;
     }
 
     int result;
     const char *e;
     for (;;) {
-        out.arg = nullptr;
+        arg = nullptr;
         e = argv[s.argv_index];
         if (!s.dashdash && e != nullptr && is_marker(e)) {
             s.dashdash = 1;
@@ -170,7 +152,7 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, scan_out o
         if (!(s.dashdash || e[0] != '-' || e[1] == '\0'))
             break; // an option element
         if (optstring[0] == '-') {
-            out.arg = argv[s.argv_index];
+            arg = argv[s.argv_index];
             increment_index(s, argv);
             result = 1;
             goto done;
@@ -190,9 +172,9 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, scan_out o
         const unsigned char letter = static_cast<unsigned char>(e[s.opt_offset++]);
         const char *spec = lookup(optstring, letter);
         if (spec == nullptr) {
-            if (out.err)
+            if (err)
                 std::fprintf(stderr, "%s: invalid option -- %c\n", argv[0], letter);
-            out.opt = letter;
+            opt = letter;
             increment_index(s, argv);
             result = '?';
             goto done;
@@ -205,28 +187,29 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, scan_out o
         }
         const bool required = spec[2] != ':';
         if (e[s.opt_offset] != '\0')
-            out.arg = argv[s.argv_index] + s.opt_offset;
+            arg = argv[s.argv_index] + s.opt_offset;
         else if (required)
-            out.arg = look_ahead(s, argc, argv, optstring);
+            arg = look_ahead(s, argc, argv, optstring);
         increment_index(s, argv);
-        if (out.arg == nullptr && required) {
-            out.opt = letter;
+        if (arg == nullptr && required) {
+            opt = letter;
             result = '?';
-            if (out.err)
-                std::fprintf(stderr, "%s: option requires an argument -- %c\n", argv[0], out.opt);
+            if (err)
+                std::fprintf(stderr, "%s: option requires an argument -- %c\n", argv[0], opt);
         }
     }
 
 done:
-    out.ind = result == -1 ? argc - s.nonopt : s.argv_index;
+    ind = result == -1 ? argc - s.nonopt : s.argv_index;
     return result;
 }
 
-} // namespace
+} // namespace optscan::detail
 
 extern "C" int getopt(int argc, char *const argv[], const char *optstring) noexcept
 {
     // The vector is the caller's to reorder: permute mode moves its pointers,
     // never the strings, as the standard interface allows.
-    return scan(global_scan, argc, const_cast<char **>(argv), optstring, scan_out{optarg, optind, optopt, opterr});
+    using namespace optscan::detail;
+    return scan(global_scan, argc, const_cast<char **>(argv), optstring, optarg, optind, optopt, opterr);
 }

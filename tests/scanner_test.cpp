@@ -1,0 +1,184 @@
+// Scanner objects: each scan is its own, apart from getopt's and from each
+// other's.
+
+#include <optscan/getopt.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A writable vector that lives as long as the test: the scanner keeps
+// pointers into it and permute mode reorders it.
+struct vec {
+    std::vector<std::string> text;
+    std::vector<char *> ptr;
+    explicit vec(std::vector<std::string> elements) : text(std::move(elements))
+    {
+        for (auto &t : text)
+            ptr.push_back(t.data());
+        ptr.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(text.size()); }
+    char **argv() { return ptr.data(); }
+};
+
+// "r" result, "r=arg" with an argument, "?x" an error for letter x; "@i"
+// is the index after the call.
+std::string trace(optscan::scanner &s)
+{
+    std::string out;
+    for (int calls = 0; calls < 100; ++calls) {
+        int r = s.next();
+        if (!out.empty())
+            out += ' ';
+        if (r == -1)
+            out += "-1";
+        else if (r == '?')
+            out += std::string("?") + static_cast<char>(s.error_letter());
+        else if (r == 1)
+            out += "1";
+        else
+            out += static_cast<char>(r);
+        if (s.arg() != nullptr)
+            out += std::string("=") + s.arg();
+        out += "@" + std::to_string(s.index());
+        if (r == -1)
+            return out;
+    }
+    return out + " (no end)";
+}
+
+TEST(Scanner, GivesWhatGetoptGives)
+{
+    struct row {
+        const char *optstring;
+        std::vector<std::string> elements;
+        const char *trace;
+    } rows[] = {
+        {"ab", {"p", "-ab"}, "a@1 b@2 -1@2"},
+        {"a:b:", {"p", "-a", "-b", "x", "y"}, "a=x@2 b=y@5 -1@5"},
+        {"-v::", {"p", "-v3", "-v", "4"}, "v=3@2 v@3 1=4@4 -1@4"},
+        {"ab", {"p", "x", "-a", "y", "-b", "z"}, "a@2 b@3 -1@3"},
+        {"+ab", {"p", "-a", "x", "-b"}, "a@2 -1@2"},
+        {"o:", {"p", "-o"}, "?o@2 -1@2"},
+    };
+    for (auto &row : rows) {
+        vec v(row.elements);
+        optscan::scanner s(v.argc(), v.argv(), row.optstring);
+        s.diagnostics(false);
+        EXPECT_EQ(trace(s), row.trace) << row.optstring;
+    }
+}
+
+TEST(Scanner, LeavesThePublicVariablesAlone)
+{
+    optarg = nullptr;
+    optind = 7;
+    optopt = 'z';
+    vec v({"p", "-x", "-o", "arg"});
+    optscan::scanner s(v.argc(), v.argv(), "o:");
+    s.diagnostics(false);
+    EXPECT_EQ(trace(s), "?x@2 o=arg@4 -1@4");
+    EXPECT_EQ(optarg, nullptr);
+    EXPECT_EQ(optind, 7);
+    EXPECT_EQ(optopt, 'z');
+}
+
+TEST(Scanner, InterleavedScansKeepTheirPlaces)
+{
+    vec v({"p", "-ab", "-c", "x"});
+    vec w({"q", "-c", "-b"});
+    optscan::scanner s(v.argc(), v.argv(), "abc");
+    optscan::scanner t(w.argc(), w.argv(), "abc");
+    // getopt would restart at every change of vector; objects don't.
+    EXPECT_EQ(s.next(), 'a');
+    EXPECT_EQ(t.next(), 'c');
+    EXPECT_EQ(s.next(), 'b');
+    EXPECT_EQ(getopt(w.argc(), w.argv(), "abc"), 'c');
+    EXPECT_EQ(t.next(), 'b');
+    EXPECT_EQ(s.next(), 'c');
+    EXPECT_EQ(t.next(), -1);
+    EXPECT_EQ(s.next(), -1);
+    EXPECT_EQ(s.index(), 3);
+    EXPECT_EQ(t.index(), 3);
+}
+
+TEST(Scanner, ScansTheSameVectorTwice)
+{
+    vec v({"p", "x", "-a", "y", "-b"});
+    optscan::scanner first(v.argc(), v.argv(), "ab");
+    EXPECT_EQ(trace(first), "a@2 b@3 -1@3");
+    // The vector now stands permuted; a second scan finds the same options
+    // and the same operands, in their order.
+    optscan::scanner second(v.argc(), v.argv(), "ab");
+    EXPECT_EQ(trace(second), "a@2 b@3 -1@3");
+    std::vector<std::string> operands(second.operands().begin(), second.operands().end());
+    EXPECT_EQ(operands, (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(Scanner, RunsOnSeveralThreadsAtOnce)
+{
+    constexpr int threads = 8;
+    std::vector<std::string> results(threads);
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i)
+        pool.emplace_back([&results, i] {
+            std::string all;
+            for (int round = 0; round < 2000; ++round) {
+                vec v({"p", "in", "-o", "-i", "out", "more", "-v3"});
+                optscan::scanner s(v.argc(), v.argv(), "o:iv::");
+                std::string t = trace(s);
+                if (all.empty())
+                    all = t;
+                else if (t != all)
+                    all = "differs in round " + std::to_string(round) + ": " + t;
+            }
+            results[i] = all;
+        });
+    for (auto &t : pool)
+        t.join();
+    for (auto &r : results)
+        EXPECT_EQ(r, "o=out@2 i@4 v=3@5 -1@5");
+}
+
+TEST(Options, RangeForAndOperands)
+{
+    vec v({"p", "in", "-a", "-o", "-b", "out", "more", "-bq"});
+    optscan::options opts(v.argc(), v.argv(), "abo:");
+    opts.scan().diagnostics(false);
+    std::string seen;
+    for (auto opt : opts) {
+        seen += static_cast<char>(opt.letter);
+        if (opt.arg != nullptr)
+            seen += std::string("=") + opt.arg + ' ';
+        if (opt.letter == '?')
+            seen += static_cast<char>(opts.scan().error_letter());
+    }
+    EXPECT_EQ(seen, "ao=out bb?q");
+    std::vector<std::string> operands(opts.operands().begin(), opts.operands().end());
+    EXPECT_EQ(operands, (std::vector<std::string>{"in", "more"}));
+    EXPECT_EQ(opts.scan().index(), v.argc() - 2);
+}
+
+TEST(Options, InOrderOperandsComeThroughTheLoop)
+{
+    vec v({"p", "a", "-x", "b"});
+    std::string seen;
+    for (auto opt : optscan::options(v.argc(), v.argv(), "-x"))
+        seen += opt.letter == 1 ? std::string(opt.arg) : std::string(1, static_cast<char>(opt.letter));
+    EXPECT_EQ(seen, "axb");
+}
+
+TEST(Options, EmptyVectorEndsAtOnce)
+{
+    char *none[] = {nullptr};
+    optscan::options opts(0, none, "a");
+    EXPECT_FALSE(opts.begin() != opts.end());
+    EXPECT_EQ(opts.operands().begin(), opts.operands().end());
+}
+
+} // namespace
