@@ -4,9 +4,10 @@
 
 #include "getopt.h"
 
-#include <cstdio>  // fprintf: the two diagnostics
-#include <cstdlib> // getenv: POSIXLY_CORRECT
-#include <cstring> // strchr, strcmp, memmove
+#include <algorithm> // rotate, min
+#include <cstdio>    // fprintf: the two diagnostics
+#include <cstdlib>   // getenv: POSIXLY_CORRECT
+#include <cstring>   // strchr, strcmp, memmove
 
 [[maybe_unused]] static const char ID[] = "$Id$";
 
@@ -98,25 +99,44 @@ char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring)
     return argv[s.argv_index2];
 }
 
-// Sets the operand at the scan position aside: it joins the set-aside
-// operands at the end of the vector.  Returns 1 when the scan position has
-// reached them, so that nothing is left to scan.
+// Sets aside the run of operands that starts at the scan position: they
+// join the set-aside operands at the end of the vector, in their order.  The
+// vector then stands exactly as if each had been set aside on its own, one
+// rotation each, but the tail moves once.  Returns 1 when the scan position
+// has reached the set-aside operands, so that nothing is left to scan.
 int permute_argv_once(scan_state &s, int argc, char **argv)
 {
-    if (s.argv_index + s.nonopt >= argc)
+    const int first = s.argv_index;
+    const int limit = argc - s.nonopt;
+    if (first >= limit)
         return 1;
-    char *kept = argv[s.argv_index];
-    std::memmove(&argv[s.argv_index], &argv[s.argv_index + 1],
-                 static_cast<std::size_t>(argc - s.argv_index - 1) * sizeof *argv);
-    argv[argc - 1] = kept;
-    ++s.nonopt;
-    // The stretch up to the farthest taken argument moved one slot towards
-    // the front: keep argv_index2 on its element, and never leave a taken
-    // argument at the scan position, where it would be scanned as an operand.
-    bool ahead = s.argv_index < s.argv_index2;
-    if (ahead && s.argv_index2 < argc)
-        --s.argv_index2;
-    if (ahead && argv[s.argv_index][0] != '-' && s.argv_index + s.nonopt < argc)
+    // The run ends at an option element, at the marker, at the set-aside
+    // operands, and at an argument a look-ahead took: that one is passed
+    // over, never set aside.
+    int end = first + 1;
+    bool taken = false;
+    for (; end < limit; ++end) {
+        const char *e = argv[end];
+        if (end - 1 < s.argv_index2 && e[0] != '-') {
+            taken = true;
+            break;
+        }
+        if (!s.dashdash && e[0] == '-' && e[1] != '\0')
+            break; // an option element, or the marker
+    }
+    const int run = end - first;
+    if (run == 1) {
+        char *kept = argv[first];
+        std::memmove(&argv[first], &argv[first + 1], static_cast<std::size_t>(argc - first - 1) * sizeof *argv);
+        argv[argc - 1] = kept;
+    } else {
+        std::rotate(argv + first, argv + end, argv + argc);
+    }
+    s.nonopt += run;
+    // argv_index2 stays on its element as the stretch in front of it moves.
+    if (s.argv_index2 < argc && first < s.argv_index2)
+        s.argv_index2 -= std::min(run, s.argv_index2 - first);
+    if (taken)
         increment_index(s, argv);
     return 0;
 }
