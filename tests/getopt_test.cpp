@@ -1,0 +1,373 @@
+// The scan loop in one process: clusters, arguments, the look-ahead, errors
+// and diagnostics, in-order mode, the optind rule and the reset rule.
+
+#include <optscan/getopt.h>
+#include <unistd.h> // dup, dup2; also declares getopt: both must agree
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h> // guard pages behind each vector
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+static_assert(noexcept(getopt(0, std::declval<char *const *>(), "")), "must match the C library's declaration");
+
+namespace {
+
+// Read at static-initialisation time, before any test can call getopt.
+const char *const initial_optarg = optarg;
+const int initial_optind = optind;
+const int initial_opterr = opterr;
+const int initial_optopt = optopt;
+
+const long page = sysconf(_SC_PAGESIZE);
+
+// A fresh mapping per vector, never unmapped, so no two scans share an
+// address. The terminating null is the last word before an inaccessible
+// page: reading past it faults.
+char **place(const std::vector<char *> &elems)
+{
+    void *m = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED || mprotect(static_cast<char *>(m) + page, page, PROT_NONE) != 0)
+        std::abort();
+    char **end = reinterpret_cast<char **>(static_cast<char *>(m) + page);
+    char **argv = end - elems.size() - 1;
+    for (std::size_t i = 0; i < elems.size(); ++i)
+        argv[i] = elems[i];
+    argv[elems.size()] = nullptr;
+    return argv;
+}
+
+// Element texts live as long as the program.
+char *keep(const char *s)
+{
+    static std::deque<std::string> texts;
+    return texts.emplace_back(s).data();
+}
+
+// Vector "p" followed by the elements.
+char **make_argv(const std::vector<const char *> &elements)
+{
+    std::vector<char *> v{keep("p")};
+    for (const char *e : elements)
+        v.push_back(keep(e));
+    return place(v);
+}
+
+template <class F> std::string stderr_of(F f)
+{
+    std::FILE *tmp = std::tmpfile();
+    std::fflush(stderr);
+    int saved = dup(2);
+    dup2(fileno(tmp), 2);
+    f();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string text;
+    std::rewind(tmp);
+    for (int c; (c = std::fgetc(tmp)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(tmp);
+    return text;
+}
+
+std::string letter(int c)
+{
+    return c > 32 && c < 127 ? std::string(1, static_cast<char>(c)) : "<" + std::to_string(c) + ">";
+}
+
+std::string show(char *const *argv, int argc)
+{
+    std::string s;
+    for (int i = 1; i < argc; ++i)
+        s += (i > 1 ? " " : "") + (argv[i][0] ? std::string(argv[i]) : "''");
+    return s;
+}
+
+// Left in optarg and optind before every call: the scanner must overwrite both.
+char stale[] = "stale";
+constexpr int stale_optind = -77;
+// optopt at the start of every scan, so that an unchanged optopt shows.
+constexpr int fresh_optopt = '#';
+
+struct outcome {
+    std::string trace; // "'a'@1 'k'=foo@2 ?o@2 1=x@3 -1@3"
+    std::string err;
+    std::string vector; // the elements behind "p" after the scan
+};
+
+// Calls getopt until -1 (at most 64 times), then once more after writing 1
+// into optind, which must change nothing. Checks on the way what holds for
+// every call: optopt changes only with result 63, optarg points into the
+// vector, the strings and the terminating null stay.
+outcome run(const char *optstring, char **argv, int argc, int err = 1)
+{
+    std::vector<std::string> texts(argv, argv + argc);
+    std::vector<char *> given(argv, argv + argc);
+    outcome o;
+    opterr = err;
+    optopt = fresh_optopt;
+    o.err = stderr_of([&] {
+        int r = 0;
+        for (int n = 0; n < 64 && r != -1; ++n) {
+            const int before = optopt;
+            optarg = stale;
+            optind = stale_optind;
+            r = getopt(argc, argv, optstring);
+            std::string t = r == -1 ? "-1" : r == '?' ? "?" + letter(optopt) : r == 1 ? "1" : "'" + letter(r) + "'";
+            if (optarg != nullptr)
+                t += "=" + std::string(optarg);
+            o.trace += (n ? " " : "") + t + "@" + std::to_string(optind);
+            if (r != '?') {
+                EXPECT_EQ(optopt, before) << "optopt changed without an error, call " << n + 1;
+            }
+            bool inside = optarg == nullptr;
+            for (int i = 1; i < argc && !inside; ++i)
+                inside = optarg >= given[i] && optarg <= given[i] + texts[i].size();
+            EXPECT_TRUE(inside) << "optarg points outside the vector, call " << n + 1;
+        }
+        if (r != -1) {
+            o.trace += " (no end)";
+            return;
+        }
+        const int end = optind;
+        const std::string v = show(argv, argc);
+        optind = 1;
+        optarg = stale;
+        EXPECT_EQ(getopt(argc, argv, optstring), -1) << "call after the end";
+        EXPECT_EQ(optind, end) << "call after the end";
+        EXPECT_EQ(optarg, nullptr) << "call after the end";
+        EXPECT_EQ(show(argv, argc), v) << "call after the end";
+    });
+    o.vector = show(argv, argc);
+    EXPECT_EQ(argv[0], given[0]);
+    EXPECT_EQ(argv[argc], nullptr);
+    for (int i = 0; i < argc; ++i)
+        EXPECT_EQ(std::string(given[i]), texts[i]) << "element " << i << " text changed";
+    return o;
+}
+
+struct row {
+    const char *optstring;
+    std::vector<const char *> elements;
+    const char *trace;
+    const char *err;
+};
+
+std::string describe(const row &r)
+{
+    std::string s = "row \"" + std::string(r.optstring) + "\" /";
+    for (const char *e : r.elements)
+        s += " \"" + std::string(e) + "\"";
+    return s;
+}
+
+// Element 0 is "p". Trace: each call's result ('x' a letter, ?x 63 with
+// optopt x, 1 in-order, -1 the end), =optarg when not null, @optind.
+// optopt is '#' when a scan starts. Letters outside printable ASCII show as
+// <byte>.
+const row rows[] = {
+    {"ab", {"-ab"}, "'a'@1 'b'@2 -1@2", ""},
+    {"ab", {"-a", "-b"}, "'a'@2 'b'@3 -1@3", ""},
+    {"ak:", {"-akfoo"}, "'a'@1 'k'=foo@2 -1@2", ""},
+    {"ak:", {"-ka"}, "'k'=a@2 -1@2", ""},
+    {"k:", {"-k", "bar"}, "'k'=bar@3 -1@3", ""},
+    {"a:b:", {"-a", "-b", "x", "y"}, "'a'=x@2 'b'=y@5 -1@5", ""},
+    {"a:b:", {"-a", "x", "-b", "y"}, "'a'=x@3 'b'=y@5 -1@5", ""},
+    {"o:i", {"-o", "-i", "x"}, "'o'=x@2 'i'@4 -1@4", ""},
+    {"o:", {"-o"}, "?o@2 -1@2", "p: option requires an argument -- o\n"},
+    {"o:", {"-o", "-o"}, "?o@2 ?o@3 -1@3", "p: option requires an argument -- o\np: option requires an argument -- o\n"},
+    {"o:", {"-o", ""}, "'o'=@3 -1@3", ""},
+    {"-o:", {"-o", "--", "x", "-y"}, "'o'=x@2 1=-y@5 -1@5", ""},
+    {"-o:", {"-o", "-", "x"}, "'o'=x@2 1=-@4 -1@4", ""},
+    {"a", {"-xa", "-a"}, "?x@2 'a'@3 -1@3", "p: invalid option -- x\n"},
+    {"a", {"-ax", "-a"}, "'a'@1 ?x@2 'a'@3 -1@3", "p: invalid option -- x\n"},
+    {"-v::", {"-v3", "-v", "4"}, "'v'=3@2 'v'@3 1=4@4 -1@4", ""},
+    {"-a", {"x", "-a", "y"}, "1=x@2 'a'@3 1=y@4 -1@4", ""},
+    {"-a", {"-", "-a"}, "1=-@2 'a'@3 -1@3", ""},
+    {"-a", {"-a", "--", "-a", "x"}, "'a'@2 1=-a@4 1=x@5 -1@5", ""},
+    {"-a", {"--", "--", "x"}, "1=--@3 1=x@4 -1@4", ""},
+    {"-a", {"--", "x", "--", "y"}, "1=x@3 1=--@4 1=y@5 -1@5", ""},
+    {"-a", {"--"}, "-1@2", ""},
+    {"-a", {}, "-1@1", ""},
+    {"ab", {"---"}, "?-@2 -1@2", "p: invalid option -- -\n"},
+    {"ab", {"-:"}, "?:@2 -1@2", "p: invalid option -- :\n"},
+    {"ab:", {"-:"}, "':'@2 -1@2", ""},
+    {"a::b", {"-:", "foo"}, "':'=foo@3 -1@3", ""},
+    {"+ab", {"-+"}, "'+'@2 -1@2", ""},
+    {"ab", {"-+"}, "?+@2 -1@2", "p: invalid option -- +\n"},
+    {"?", {"-?"}, "?#@2 -1@2", ""},
+    {":a", {"-b", "-a"}, "?b@2 'a'@3 -1@3", "p: invalid option -- b\n"},
+    {":o:", {"-o"}, "?o@2 -1@2", "p: option requires an argument -- o\n"},
+    // Letters are unsigned bytes, also in the diagnostics.
+    {"\xE9:", {"-\xE9x"}, "'<233>'=x@2 -1@2", ""},
+    {"\xE9", {"-\xE9\xE9"}, "'<233>'@1 '<233>'@2 -1@2", ""},
+    {"a", {"-\xE9"}, "?<233>@2 -1@2", "p: invalid option -- \xE9\n"},
+    {"\xE9:", {"-\xE9"}, "?<233>@2 -1@2", "p: option requires an argument -- \xE9\n"},
+    {"\x01", {"-\x01"}, "1@2 -1@2", ""},
+    // Clusters, arguments and the look-ahead.
+    {"ab::", {"-abx", "-b"}, "'a'@1 'b'=x@2 'b'@3 -1@3", ""},
+    {"ab:", {"-ab", "c"}, "'a'@1 'b'=c@3 -1@3", ""},
+    {"ab:", {"-bab"}, "'b'=ab@2 -1@2", ""},
+    {"", {"-a"}, "?a@2 -1@2", "p: invalid option -- a\n"},
+    {"a", {"-axa"}, "'a'@1 ?x@2 -1@2", "p: invalid option -- x\n"},
+    {"a:b:", {"-a", "-b"}, "?a@2 ?b@3 -1@3", "p: option requires an argument -- a\np: option requires an argument -- b\n"},
+    {"o:a", {"-o", "-a"}, "?o@2 'a'@3 -1@3", "p: option requires an argument -- o\n"},
+    {"o:", {"-o", "-o", "x"}, "'o'=x@2 ?o@4 -1@4", "p: option requires an argument -- o\n"},
+    {"a:b:c", {"-ab", "-c"}, "'a'=b@2 'c'@3 -1@3", ""},
+    {"-a:b:c", {"-a", "-bc", "-c", "x", "y"}, "'a'=x@2 'b'=c@3 'c'@5 1=y@6 -1@6", ""},
+    {"a:b:c", {"-a", "-b", "-c", "x", "y", "-c"}, "'a'=x@2 'b'=y@3 'c'@6 'c'@7 -1@7", ""},
+    {"-o:", {"x", "-o"}, "1=x@2 ?o@3 -1@3", "p: option requires an argument -- o\n"},
+    {"-o:", {"-o", "-", "-", "x"}, "'o'=x@2 1=-@3 1=-@5 -1@5", ""},
+    {"-o:", {"-o", "x", "y"}, "'o'=x@3 1=y@4 -1@4", ""},
+    {"-a:", {"--", "-a"}, "1=-a@3 -1@3", ""},
+    {"-", {"x"}, "1=x@2 -1@2", ""},
+};
+
+TEST(Scan, InitialValues)
+{
+    EXPECT_EQ(initial_optarg, nullptr);
+    EXPECT_EQ(initial_optind, 0);
+    EXPECT_EQ(initial_opterr, 1);
+    EXPECT_EQ(initial_optopt, '?');
+}
+
+TEST(Scan, Table)
+{
+    for (const row &r : rows) {
+        SCOPED_TRACE(describe(r));
+        char **argv = make_argv(r.elements);
+        const int argc = static_cast<int>(r.elements.size()) + 1;
+        const std::string before = show(argv, argc);
+        const outcome o = run(r.optstring, argv, argc);
+        EXPECT_EQ(o.trace, r.trace);
+        EXPECT_EQ(o.err, r.err);
+        EXPECT_EQ(o.vector, before) << "the vector was reordered";
+    }
+}
+
+// opterr 0 silences the diagnostics and nothing else.
+TEST(Scan, TableQuiet)
+{
+    for (const row &r : rows) {
+        SCOPED_TRACE(describe(r));
+        char **argv = make_argv(r.elements);
+        const outcome o = run(r.optstring, argv, static_cast<int>(r.elements.size()) + 1, 0);
+        EXPECT_EQ(o.trace, r.trace);
+        EXPECT_EQ(o.err, "");
+    }
+}
+
+// With no element there is nothing to read, not even element 0: every slot
+// of this "vector" faults when read.
+TEST(Scan, CountZeroOrLessReadsNothing)
+{
+    void *m = mmap(nullptr, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(m, MAP_FAILED);
+    char **none = static_cast<char **>(m);
+    char **argv = make_argv({"-a", "-b"});
+    opterr = 1;
+    const std::string err = stderr_of([&] {
+        EXPECT_EQ(getopt(3, argv, "ab"), 'a');
+        for (int argc : {0, 0, -1, -2147483647 - 1}) {
+            SCOPED_TRACE("count " + std::to_string(argc));
+            optind = stale_optind;
+            optarg = stale;
+            EXPECT_EQ(getopt(argc, none, "ab"), -1);
+            EXPECT_EQ(optind, 0);
+            EXPECT_EQ(optarg, nullptr);
+        }
+        // The scan of argv was discarded: coming back starts it over.
+        EXPECT_EQ(getopt(3, argv, "ab"), 'a');
+        EXPECT_EQ(optind, 2);
+    });
+    EXPECT_EQ(err, "");
+}
+
+// A new count is a new scan, even with the same array.
+TEST(Scan, CountChangeRestarts)
+{
+    char **argv = make_argv({"-a", "-b"});
+    EXPECT_EQ(getopt(3, argv, "ab"), 'a');
+    EXPECT_EQ(optind, 2);
+    argv[2] = nullptr;
+    EXPECT_EQ(getopt(2, argv, "ab"), 'a');
+    EXPECT_EQ(optind, 2);
+    EXPECT_EQ(getopt(2, argv, "ab"), -1);
+    EXPECT_EQ(optind, 2);
+}
+
+// The vector is recognised by the array's address, not by its contents.
+TEST(Scan, OtherArraySamePointersRestarts)
+{
+    char **first = make_argv({"-a", "-b"});
+    char **second = place({first[0], first[1], first[2]});
+    EXPECT_EQ(getopt(3, first, "ab"), 'a');
+    EXPECT_EQ(getopt(3, second, "ab"), 'a');
+    EXPECT_EQ(optind, 2);
+    EXPECT_EQ(getopt(3, second, "ab"), 'b');
+    EXPECT_EQ(optind, 3);
+    EXPECT_EQ(getopt(3, first, "ab"), 'a');
+    EXPECT_EQ(optind, 2);
+}
+
+// The option string is read afresh at every call but never restarts a scan.
+TEST(Scan, OptionStringChangeContinues)
+{
+    char **argv = make_argv({"-ab", "-c"});
+    EXPECT_EQ(getopt(3, argv, "abc"), 'a');
+    EXPECT_EQ(optind, 1);
+    EXPECT_EQ(getopt(3, argv, "-abc"), 'b');
+    EXPECT_EQ(optind, 2);
+    EXPECT_EQ(getopt(3, argv, "-ac"), 'c');
+    EXPECT_EQ(optind, 3);
+    EXPECT_EQ(getopt(3, argv, "abc"), -1);
+    EXPECT_EQ(optind, 3);
+}
+
+// optind is output only: writing it neither moves nor restarts the scan.
+TEST(Scan, OptindWritesIgnored)
+{
+    char **argv = make_argv({"-a", "x", "-b"});
+    EXPECT_EQ(getopt(4, argv, "-ab"), 'a');
+    optind = 3;
+    EXPECT_EQ(getopt(4, argv, "-ab"), 1);
+    EXPECT_STREQ(optarg, "x");
+    EXPECT_EQ(optind, 3);
+    optind = 1;
+    EXPECT_EQ(getopt(4, argv, "-ab"), 'b');
+    EXPECT_EQ(optind, 4);
+    for (int i = 0; i < 3; ++i) {
+        optind = 1;
+        EXPECT_EQ(getopt(4, argv, "-ab"), -1);
+        EXPECT_EQ(optind, 4);
+    }
+}
+
+// optopt holds the letter of the last error until the next error.
+TEST(Scan, OptoptKeptWithoutError)
+{
+    char **argv = make_argv({"-x", "-a", "y", "-k", "-z"});
+    opterr = 0;
+    EXPECT_EQ(getopt(6, argv, "-ak:"), '?');
+    EXPECT_EQ(optopt, 'x');
+    EXPECT_EQ(getopt(6, argv, "-ak:"), 'a');
+    EXPECT_EQ(getopt(6, argv, "-ak:"), 1);
+    EXPECT_EQ(optopt, 'x');
+    EXPECT_EQ(getopt(6, argv, "-ak:"), '?');
+    EXPECT_EQ(optopt, 'k');
+    EXPECT_EQ(getopt(6, argv, "-ak:"), '?');
+    EXPECT_EQ(optopt, 'z');
+    EXPECT_EQ(getopt(6, argv, "-ak:"), -1);
+    EXPECT_EQ(optopt, 'z');
+    opterr = 1;
+}
+
+} // namespace

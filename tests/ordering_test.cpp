@@ -1,0 +1,368 @@
+// Non-option elements under option strings without a leading '-': stop
+// mode, permute mode and POSIXLY_CORRECT, with the vector after every call,
+// and every element handed out exactly once.
+
+#include <unistd.h> // dup, dup2; also declares getopt: both must agree
+#include <optscan/getopt.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h> // guard pages behind each vector
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const long page = sysconf(_SC_PAGESIZE);
+
+// A fresh mapping per vector, never unmapped, so no two scans share an
+// address. The terminating null is the last word before an inaccessible
+// page: reading or moving anything past it faults.
+char **place(const std::vector<char *> &elems)
+{
+    void *m = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED || mprotect(static_cast<char *>(m) + page, page, PROT_NONE) != 0)
+        std::abort();
+    char **end = reinterpret_cast<char **>(static_cast<char *>(m) + page);
+    char **argv = end - elems.size() - 1;
+    for (std::size_t i = 0; i < elems.size(); ++i)
+        argv[i] = elems[i];
+    argv[elems.size()] = nullptr;
+    return argv;
+}
+
+// Element texts live as long as the program.
+char *keep(const char *s)
+{
+    static std::deque<std::string> texts;
+    return texts.emplace_back(s).data();
+}
+
+// Vector "p" followed by the elements.
+char **make_argv(const std::vector<const char *> &elements)
+{
+    std::vector<char *> v{keep("p")};
+    for (const char *e : elements)
+        v.push_back(keep(e));
+    return place(v);
+}
+
+template <class F> std::string stderr_of(F f)
+{
+    std::FILE *tmp = std::tmpfile();
+    std::fflush(stderr);
+    int saved = dup(2);
+    dup2(fileno(tmp), 2);
+    f();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string text;
+    std::rewind(tmp);
+    for (int c; (c = std::fgetc(tmp)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(tmp);
+    return text;
+}
+
+std::string letter(int c)
+{
+    return c > 32 && c < 127 ? std::string(1, static_cast<char>(c)) : "<" + std::to_string(c) + ">";
+}
+
+std::string show(char *const *argv, int argc)
+{
+    std::string s;
+    for (int i = 1; i < argc; ++i)
+        s += (i > 1 ? " " : "") + (argv[i][0] ? std::string(argv[i]) : "''");
+    return s;
+}
+
+// Left in optarg and optind before every call: the scanner must overwrite both.
+char stale[] = "stale";
+constexpr int stale_optind = -77;
+// optopt at the start of every scan, so that an unchanged optopt shows.
+constexpr int fresh_optopt = '#';
+
+struct outcome {
+    std::string trace;   // "'a'@1 'k'=foo@2 ?o@2 -1@3"
+    std::string vectors; // after each call: "-a y x | -a x y"
+    std::string err;
+    std::vector<char *> args; // optarg after each call
+    int end = 0;              // optind after -1
+};
+
+// Calls getopt until -1 (at most 64 times), then once more after writing 1
+// into optind, which must change nothing. Checks on the way what holds for
+// every call: optopt changes only with result 63, optarg points into the
+// vector, the strings stay, and the vector only ever holds its own elements.
+outcome run(const char *optstring, char **argv, int argc)
+{
+    std::vector<std::string> texts(argv, argv + argc);
+    std::vector<char *> given(argv, argv + argc);
+    outcome o;
+    opterr = 1;
+    optopt = fresh_optopt;
+    o.err = stderr_of([&] {
+        int r = 0;
+        for (int n = 0; n < 64 && r != -1; ++n) {
+            const int before = optopt;
+            optarg = stale;
+            optind = stale_optind;
+            r = getopt(argc, argv, optstring);
+            std::string t = r == -1 ? "-1" : r == '?' ? "?" + letter(optopt) : r == 1 ? "1" : "'" + letter(r) + "'";
+            if (optarg != nullptr)
+                t += "=" + std::string(optarg);
+            o.trace += (n ? " " : "") + t + "@" + std::to_string(optind);
+            o.vectors += (n ? " | " : "") + show(argv, argc);
+            o.args.push_back(optarg);
+            if (r != '?') {
+                EXPECT_EQ(optopt, before) << "optopt changed without an error, call " << n + 1;
+            }
+            bool inside = optarg == nullptr;
+            for (int i = 1; i < argc && !inside; ++i)
+                inside = optarg >= given[i] && optarg <= given[i] + texts[i].size();
+            EXPECT_TRUE(inside) << "optarg points outside the vector, call " << n + 1;
+        }
+        if (r != -1) {
+            o.trace += " (no end)";
+            return;
+        }
+        o.end = optind;
+        const std::string v = show(argv, argc);
+        optind = 1;
+        optarg = stale;
+        EXPECT_EQ(getopt(argc, argv, optstring), -1) << "call after the end";
+        EXPECT_EQ(optind, o.end) << "call after the end";
+        EXPECT_EQ(optarg, nullptr) << "call after the end";
+        EXPECT_EQ(show(argv, argc), v) << "call after the end";
+    });
+    EXPECT_EQ(argv[0], given[0]);
+    EXPECT_EQ(argv[argc], nullptr);
+    EXPECT_TRUE(std::is_permutation(argv, argv + argc, given.begin())) << "elements lost or doubled";
+    for (int i = 0; i < argc; ++i)
+        EXPECT_EQ(std::string(given[i]), texts[i]) << "element " << i << " text changed";
+    return o;
+}
+
+// Every element behind element 0 ends up exactly once: as an option element,
+// an option argument, the "--" marker, or an operand (from the final optind
+// on). A separated argument is an optarg that is a whole element.
+void expect_each_once(char *const *argv, int argc, const outcome &o)
+{
+    std::set<const char *> taken;
+    for (const char *a : o.args)
+        for (int i = 1; i < argc; ++i)
+            if (a == argv[i]) {
+                EXPECT_TRUE(taken.insert(a).second) << "argument \"" << a << "\" handed out twice";
+            }
+    bool marker = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *e = argv[i];
+        if (i >= o.end) {
+            EXPECT_EQ(taken.count(e), 0u) << "\"" << e << "\" is both an argument and an operand";
+        } else if (taken.count(e) == 0 && !marker && std::strcmp(e, "--") == 0) {
+            marker = true;
+        } else {
+            EXPECT_TRUE(taken.count(e) || (!marker && e[0] == '-' && e[1] != '\0'))
+                << "\"" << e << "\" at " << i << " is neither option, argument, marker nor operand";
+        }
+    }
+}
+
+constexpr const char *posix = "POSIXLY_CORRECT";
+
+enum class env { absent, set, empty };
+
+void put(env e)
+{
+    if (e == env::absent)
+        unsetenv(posix);
+    else
+        setenv(posix, e == env::set ? "1" : "", 1);
+}
+
+// Every test starts without POSIXLY_CORRECT and leaves the environment as
+// it found it.
+class Ordering : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *v = std::getenv(posix);
+        had_ = v != nullptr;
+        if (had_)
+            saved_ = v;
+        unsetenv(posix);
+    }
+    void TearDown() override
+    {
+        if (had_)
+            setenv(posix, saved_.c_str(), 1);
+        else
+            unsetenv(posix);
+    }
+
+private:
+    bool had_ = false;
+    std::string saved_;
+};
+
+struct row {
+    env posix;
+    const char *optstring;
+    std::vector<const char *> elements;
+    const char *trace;
+    const char *vectors;
+    const char *err;
+};
+
+std::string describe(const row &r)
+{
+    static const char *const envs[] = {"", " POSIXLY_CORRECT=1", " POSIXLY_CORRECT="};
+    std::string s = "row \"" + std::string(r.optstring) + "\" /";
+    for (const char *e : r.elements)
+        s += " \"" + std::string(e) + "\"";
+    return s + envs[static_cast<int>(r.posix)];
+}
+
+constexpr env A = env::absent, S = env::set, E = env::empty;
+const char *const missing_o = "p: option requires an argument -- o\n";
+
+// Element 0 is "p". Trace: each call's result ('x' a letter, ?x 63 with
+// optopt x, 1 in-order, -1 the end), =optarg when not null, @optind; optopt
+// is '#' when a scan starts. Then the elements behind "p" after each call,
+// '' for an empty one.
+const row rows[] = {
+    {A, "ab", {"x", "-a", "y", "-b", "z"}, "'a'@2 'b'@3 -1@3", "-a y -b z x | -a -b z x y | -a -b x y z", ""},
+    {A, "+ab", {"x", "-a", "y", "-b", "z"}, "-1@1", "x -a y -b z", ""},
+    {S, "ab", {"x", "-a", "y", "-b", "z"}, "-1@1", "x -a y -b z", ""},
+    {E, "ab", {"x", "-a", "y", "-b", "z"}, "-1@1", "x -a y -b z", ""},
+    {A, "o:a", {"in", "-o", "-a", "out", "more"}, "'o'=out@2 'a'@4 -1@4", "-o -a out more in | -o -a out more in | -o -a out in more", ""},
+    {A, "ab", {"a", "-b", "-", "c", "-a"}, "'b'@2 'a'@3 -1@3", "-b - c -a a | -b -a a - c | -b -a a - c", ""},
+    {A, "+ab", {"a", "-b", "-", "c", "-a"}, "-1@1", "a -b - c -a", ""},
+    {A, "+ab", {"-a", "x", "-b"}, "'a'@2 -1@2", "-a x -b | -a x -b", ""},
+    {S, "ab", {"-a", "x", "-b"}, "'a'@2 -1@2", "-a x -b | -a x -b", ""},
+    {A, "ab", {"-a", "x", "-b"}, "'a'@2 'b'@3 -1@3", "-a x -b | -a -b x | -a -b x", ""},
+    // The last element rotates onto itself; only operands; the marker.
+    {A, "ab", {"-a", "x"}, "'a'@2 -1@2", "-a x | -a x", ""},
+    {A, "ab", {"x", "y", "z"}, "-1@1", "x y z", ""},
+    {A, "ab", {"-a", "--", "-b", "x"}, "'a'@2 -1@3", "-a -- -b x | -a -- -b x", ""},
+    {A, "+ab", {"-a", "--", "-b", "x"}, "'a'@2 -1@3", "-a -- -b x | -a -- -b x", ""},
+    {E, "ab", {"-a", "--", "-b", "x"}, "'a'@2 -1@3", "-a -- -b x | -a -- -b x", ""},
+    {A, "ab", {"--", "a", "--", "b"}, "-1@2", "-- a -- b", ""},
+    {A, "+ab", {"--", "a", "--", "b"}, "-1@2", "-- a -- b", ""},
+    {A, "ab", {"--"}, "-1@2", "--", ""},
+    {A, "+ab", {}, "-1@1", "", ""},
+    // A set-aside element is never taken as an argument.
+    {A, "o:", {"x", "-o"}, "?o@3 -1@2", "-o x | -o x", missing_o},
+    {A, "o:", {"x", "-o", "y"}, "'o'=y@3 -1@3", "-o y x | -o y x", ""},
+    {A, "o:", {"x", "-o", "-o", "y"}, "'o'=y@2 ?o@5 -1@4", "-o -o y x | -o -o y x | -o -o y x", missing_o},
+    {A, "o:", {"-o", "--", "x", "y"}, "'o'=x@2 -1@4", "-o -- x y | -o -- x y", ""},
+    // The mode does not matter where no operand is met.
+    {A, "o:", {"-o", "--"}, "?o@2 -1@3", "-o -- | -o --", missing_o},
+    {A, "+o:", {"-o", "--"}, "?o@2 -1@3", "-o -- | -o --", missing_o},
+    {S, "o:", {"-o", "--"}, "?o@2 -1@3", "-o -- | -o --", missing_o},
+    {E, "o:", {"-o", "--"}, "?o@2 -1@3", "-o -- | -o --", missing_o},
+    {A, "+k:", {"-k", "bar"}, "'k'=bar@3 -1@3", "-k bar | -k bar", ""},
+    {S, "a:b:", {"-a", "-b", "x", "y"}, "'a'=x@2 'b'=y@5 -1@5", "-a -b x y | -a -b x y | -a -b x y", ""},
+    {A, "+a:b:", {"-a", "x", "-b", "y"}, "'a'=x@3 'b'=y@5 -1@5", "-a x -b y | -a x -b y | -a x -b y", ""},
+    {S, "o:i", {"-o", "-i", "x"}, "'o'=x@2 'i'@4 -1@4", "-o -i x | -o -i x | -o -i x", ""},
+    {A, "+o:", {"-o", ""}, "'o'=@3 -1@3", "-o '' | -o ''", ""},
+    {A, "+o:", {"-o", "-o"}, "?o@2 ?o@3 -1@3", "-o -o | -o -o | -o -o", "p: option requires an argument -- o\np: option requires an argument -- o\n"},
+    // In-order mode ignores POSIXLY_CORRECT.
+    {S, "-ab", {"x", "-b", "y"}, "1=x@2 'b'@3 1=y@4 -1@4", "x -b y | x -b y | x -b y | x -b y", ""},
+    {S, "-o:", {"-o", "-", "x"}, "'o'=x@2 1=-@4 -1@4", "-o - x | -o - x | -o - x", ""},
+    {E, "-o:", {"-o", "--", "x", "-y"}, "'o'=x@2 1=-y@5 -1@5", "-o -- x -y | -o -- x -y | -o -- x -y", ""},
+    {S, "ab", {"x", "-b", "y"}, "-1@1", "x -b y", ""},
+    {E, "ab", {"x", "-b", "y"}, "-1@1", "x -b y", ""},
+    {A, "ab", {"x", "-b", "y"}, "'b'@2 -1@2", "-b y x | -b x y", ""},
+    // An operand beginning with '-' between a letter and its separated
+    // argument: the argument is handed out once, and nothing is lost.
+    {A, "o:", {"-o", "-", "x"}, "'o'=x@2 -1@3", "-o - x | -o x -", ""},
+    {A, "o:a", {"-o", "-", "-a", "x", "y"}, "'o'=x@2 'a'@4 -1@4", "-o - -a x y | -o -a x y - | -o -a x - y", ""},
+    {A, "o:", {"-o", "--", "-y", "x"}, "'o'=x@2 -1@4", "-o -- -y x | -o -- x -y", ""},
+    {A, "o:", {"-o", "-", "-", "x"}, "'o'=x@2 -1@3", "-o - - x | -o x - -", ""},
+    {A, "o:", {"-o", "-"}, "?o@2 -1@2", "-o - | -o -", missing_o},
+    {A, "a:b:", {"-a", "-", "-b", "x", "y"}, "'a'=x@2 'b'=y@5 -1@5", "-a - -b x y | -a -b x y - | -a -b x y -", ""},
+    {A, "+a:b:", {"-a", "-", "-b", "x", "y"}, "?a@2 -1@2", "-a - -b x y | -a - -b x y", "p: option requires an argument -- a\n"},
+    {A, "+o:", {"-o", "-", "x"}, "?o@2 -1@2", "-o - x | -o - x", missing_o},
+    {S, "o:", {"-o", "-", "x"}, "?o@2 -1@2", "-o - x | -o - x", missing_o},
+    {E, "o:", {"-o", "-", "x"}, "?o@2 -1@2", "-o - x | -o - x", missing_o},
+    {A, "+o:", {"-o", "--", "-y", "x"}, "?o@2 -1@3", "-o -- -y x | -o -- -y x", missing_o},
+    {S, "o:", {"-o", "--", "-y", "x"}, "?o@2 -1@3", "-o -- -y x | -o -- -y x", missing_o},
+    {E, "o:", {"-o", "--", "-y", "x"}, "?o@2 -1@3", "-o -- -y x | -o -- -y x", missing_o},
+    {A, "+o:", {"-o", "--", "x", "y"}, "'o'=x@2 -1@4", "-o -- x y | -o -- x y", ""},
+    {S, "o:", {"-o", "--", "x", "y"}, "'o'=x@2 -1@4", "-o -- x y | -o -- x y", ""},
+    {E, "o:", {"-o", "--", "x", "y"}, "'o'=x@2 -1@4", "-o -- x y | -o -- x y", ""},
+    {A, "+o:p:", {"-o", "-p", "-", "x"}, "?o@2 ?p@3 -1@3", "-o -p - x | -o -p - x | -o -p - x", "p: option requires an argument -- o\np: option requires an argument -- p\n"},
+    {S, "o:p:", {"-o", "-p", "-", "x"}, "?o@2 ?p@3 -1@3", "-o -p - x | -o -p - x | -o -p - x", "p: option requires an argument -- o\np: option requires an argument -- p\n"},
+    {E, "o:p:", {"-o", "-p", "-", "x"}, "?o@2 ?p@3 -1@3", "-o -p - x | -o -p - x | -o -p - x", "p: option requires an argument -- o\np: option requires an argument -- p\n"},
+    {A, "+o:p:", {"-o", "-p", "--", "x", "-q", "y"}, "'o'=x@2 ?p@3 -1@5", "-o -p -- x -q y | -o -p -- x -q y | -o -p -- x -q y", "p: option requires an argument -- p\n"},
+    {S, "o:p:", {"-o", "-p", "--", "x", "-q", "y"}, "'o'=x@2 ?p@3 -1@5", "-o -p -- x -q y | -o -p -- x -q y | -o -p -- x -q y", "p: option requires an argument -- p\n"},
+    {E, "o:p:", {"-o", "-p", "--", "x", "-q", "y"}, "'o'=x@2 ?p@3 -1@5", "-o -p -- x -q y | -o -p -- x -q y | -o -p -- x -q y", "p: option requires an argument -- p\n"},
+};
+
+TEST_F(Ordering, Table)
+{
+    for (const row &r : rows) {
+        SCOPED_TRACE(describe(r));
+        put(r.posix);
+        char **argv = make_argv(r.elements);
+        const int argc = static_cast<int>(r.elements.size()) + 1;
+        const outcome o = run(r.optstring, argv, argc);
+        EXPECT_EQ(o.trace, r.trace);
+        EXPECT_EQ(o.vectors, r.vectors);
+        EXPECT_EQ(o.err, r.err);
+        if (r.optstring[0] != '-')
+            expect_each_once(argv, argc, o);
+    }
+}
+
+// The mode is chosen anew each time an operand is handed over.
+TEST_F(Ordering, PosixlyCorrectChangesWithinAScan)
+{
+    char **argv = make_argv({"x", "-a", "y", "-b"});
+    EXPECT_EQ(getopt(5, argv, "ab"), 'a');
+    EXPECT_EQ(optind, 2);
+    EXPECT_EQ(show(argv, 5), "-a y -b x");
+    put(E);
+    EXPECT_EQ(getopt(5, argv, "ab"), -1);
+    EXPECT_EQ(optind, 2);
+    EXPECT_EQ(show(argv, 5), "-a y -b x");
+
+    put(S);
+    argv = make_argv({"-a", "x", "-b"});
+    EXPECT_EQ(getopt(4, argv, "ab"), 'a');
+    EXPECT_EQ(optind, 2);
+    put(A);
+    EXPECT_EQ(getopt(4, argv, "ab"), 'b');
+    EXPECT_EQ(optind, 3);
+    EXPECT_EQ(show(argv, 4), "-a -b x");
+    EXPECT_EQ(getopt(4, argv, "ab"), -1);
+    EXPECT_EQ(optind, 3);
+    EXPECT_EQ(show(argv, 4), "-a -b x");
+}
+
+// A new scan of a permuted vector starts from the order it was left in.
+TEST_F(Ordering, RestartKeepsThePermutedOrder)
+{
+    char **argv = make_argv({"x", "-a", "y"});
+    EXPECT_EQ(getopt(4, argv, "ab"), 'a');
+    EXPECT_EQ(getopt(4, argv, "ab"), -1);
+    EXPECT_EQ(optind, 2);
+    EXPECT_EQ(show(argv, 4), "-a x y");
+    EXPECT_EQ(getopt(1, make_argv({}), "ab"), -1);
+    EXPECT_EQ(getopt(4, argv, "+ab"), 'a');
+    EXPECT_EQ(optind, 2);
+    EXPECT_EQ(getopt(4, argv, "+ab"), -1);
+    EXPECT_EQ(optind, 2);
+    EXPECT_EQ(show(argv, 4), "-a x y");
+}
+
+} // namespace
