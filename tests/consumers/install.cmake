@@ -1,0 +1,35 @@
+cmake_minimum_required(VERSION 3.25)
+# Installs the build tree BUILD_DIR into a fresh PREFIX and checks what
+# landed there.  LIBDIR, INCLUDEDIR, BINDIR and MANDIR are the project's
+# install directories; LIBRARY is the library's file name.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+
+set(problems "")
+foreach(f IN ITEMS ${LIBDIR}/${LIBRARY}
+                   ${INCLUDEDIR}/optscan/getopt.h
+                   ${LIBDIR}/cmake/optscan/optscanConfig.cmake
+                   ${LIBDIR}/cmake/optscan/optscanConfigVersion.cmake
+                   ${LIBDIR}/cmake/optscan/optscanTargets.cmake
+                   ${LIBDIR}/pkgconfig/optscan.pc
+                   ${MANDIR}/man3/optscan.3)
+    if(NOT EXISTS ${PREFIX}/${f})
+        string(APPEND problems "missing: ${f}\n")
+    endif()
+endforeach()
+
+# The header stays in its own directory, where it cannot stand in for the
+# system's <getopt.h>; the demonstration program is not installed at all,
+# least of all as "test".
+if(EXISTS ${PREFIX}/${INCLUDEDIR}/getopt.h)
+    string(APPEND problems "installed: ${INCLUDEDIR}/getopt.h\n")
+endif()
+file(GLOB_RECURSE programs RELATIVE ${PREFIX} ${PREFIX}/${BINDIR}/* ${PREFIX}/*/test)
+foreach(f IN LISTS programs)
+    string(APPEND problems "installed: ${f}\n")
+endforeach()
+
+if(problems)
+    message(FATAL_ERROR "install into ${PREFIX}:\n${problems}")
+endif()

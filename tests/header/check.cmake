@@ -1,0 +1,61 @@
+cmake_minimum_required(VERSION 3.25)
+# Compiles the public header with COMPILER as LANG (c or c++) in the
+# standard STD, warnings as errors, alone and next to the system's
+# <unistd.h> and <getopt.h> in either order.  INCLUDE_DIR holds
+# optscan/getopt.h; WORK_DIR takes the translation units.
+
+# name|headers before ours|headers after ours
+set(orders
+    "alone||"
+    "unistd.h first|<unistd.h>|"
+    "unistd.h after||<unistd.h>"
+    "getopt.h first|<getopt.h>|"
+    "getopt.h after||<getopt.h>"
+    "both first|<unistd.h>,<getopt.h>|"
+    "both after||<getopt.h>,<unistd.h>")
+if(LANG STREQUAL "c")
+    set(ext c)
+    # Strict C hides the POSIX declarations unless asked for them.
+    set(posix "#define _POSIX_C_SOURCE 200809L\n")
+else()
+    set(ext cpp)
+    set(posix "")
+endif()
+
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(failed "")
+foreach(order IN LISTS orders)
+    string(REPLACE "|" ";" parts "${order}")
+    list(GET parts 0 name)
+    list(GET parts 1 before)
+    list(GET parts 2 after)
+    string(REPLACE "," ";" before "${before}")
+    string(REPLACE "," ";" after "${after}")
+
+    set(tu "")
+    if(before OR after)
+        string(APPEND tu "${posix}")
+    endif()
+    foreach(h IN LISTS before)
+        string(APPEND tu "#include ${h}\n")
+    endforeach()
+    string(APPEND tu "#include <optscan/getopt.h>\n")
+    foreach(h IN LISTS after)
+        string(APPEND tu "#include ${h}\n")
+    endforeach()
+    string(APPEND tu "#include \"${CMAKE_CURRENT_LIST_DIR}/uses.inc\"\n")
+
+    string(MAKE_C_IDENTIFIER "${name}" file)
+    set(source ${WORK_DIR}/${file}.${ext})
+    file(WRITE ${source} "${tu}")
+    execute_process(COMMAND ${COMPILER} -x ${LANG} -std=${STD} -Wall -Wextra -Wpedantic -Werror -fsyntax-only
+                            -I${INCLUDE_DIR} ${source}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+        string(APPEND failed "--- ${name} (${source}):\n${out}\n")
+    endif()
+endforeach()
+
+if(failed)
+    message(FATAL_ERROR "${COMPILER} -std=${STD}: the header does not compile cleanly\n${failed}")
+endif()

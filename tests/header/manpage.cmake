@@ -1,0 +1,21 @@
+cmake_minimum_required(VERSION 3.25)
+# Renders the manual page PAGE with groff (all warnings on) and with man;
+# any diagnostic fails.  Exits 77 (skipped) without groff.
+find_program(GROFF groff)
+if(NOT GROFF)
+    message("groff not found: skipped")
+    cmake_language(EXIT 77)
+endif()
+execute_process(COMMAND ${GROFF} -ww -z -man ${PAGE} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR err)
+    message(FATAL_ERROR "groff -ww -z -man: ${rc}\n${err}")
+endif()
+
+find_program(MAN man)
+if(MAN)
+    set(ENV{MANWIDTH} 80)
+    execute_process(COMMAND ${MAN} --warnings -l ${PAGE} RESULT_VARIABLE rc OUTPUT_VARIABLE page ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR err OR NOT page MATCHES "getopt")
+        message(FATAL_ERROR "man -l: ${rc}\n${err}")
+    endif()
+endif()
