@@ -22,7 +22,7 @@
  *     elements in between are scanned afterwards.  "-a" "-b" "x" "y" with
  *     "a:b:" gives a "x" and b "y".
  *   - Operands: option string "-..." hands each one back in order as result 1
- *     with optarg at it; "+..." (or any string while POSIXLY_CORRECT is set)
+ *     with optarg at it; "+..." (or any other string while POSIXLY_CORRECT is set)
  *     stops at the first; otherwise they are moved to the end of argv, in
  *     their given order, and optind is left at the first of them.
  *   - Every element after argv[0] is used exactly once: as an option
