@@ -27,7 +27,7 @@ bool is_marker(const char *e) { return std::strcmp(e, "--") == 0; }
 
 // Stop mode ends the scan at the first operand.  Only asked for when an
 // operand matters, since it reads the environment.
-bool stop_mode(const char *optstring)
+[[gnu::noinline, gnu::cold]] bool stop_mode(const char *optstring)
 {
     return optstring[0] == '+' || (optstring[0] != '-' && std::getenv("POSIXLY_CORRECT") != nullptr);
 }
@@ -62,17 +62,20 @@ void increment_index(scan_state &s, char *const *argv)
 
 // The first letter of the option string that is this byte, or null.  A
 // leading '-' selects in-order mode and is no letter; a leading '+' is one.
+// The letter is never NUL, so the terminating NUL is never found.
 const char *lookup(const char *optstring, unsigned char letter)
 {
-    const char *letters = optstring[0] == '-' ? optstring + 1 : optstring;
-    return std::strchr(letters, letter);
+    for (const char *p = optstring[0] == '-' ? optstring + 1 : optstring; *p != '\0'; ++p)
+        if (static_cast<unsigned char>(*p) == letter)
+            return p;
+    return nullptr;
 }
 
 // Finds a separated argument for a letter that ends its element: the first
 // later element that does not begin with '-', behind every argument taken so
 // far.  Stop mode must not reach past an operand, so there it gives up at
 // one that begins with '-' and stays on it for the rest of the scan.
-char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring)
+[[gnu::noinline, gnu::cold]] char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring)
 {
     if (s.argv_index2 < s.argv_index)
         s.argv_index2 = s.argv_index;
@@ -104,7 +107,7 @@ char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring)
 // vector then stands exactly as if each had been set aside on its own, one
 // rotation each, but the tail moves once.  Returns 1 when the scan position
 // has reached the set-aside operands, so that nothing is left to scan.
-int permute_argv_once(scan_state &s, int argc, char **argv)
+[[gnu::noinline, gnu::cold]] int permute_argv_once(scan_state &s, int argc, char **argv)
 {
     const int first = s.argv_index;
     const int limit = argc - s.nonopt;
@@ -141,20 +144,11 @@ int permute_argv_once(scan_state &s, int argc, char **argv)
     return 0;
 }
 
-} // namespace
-
-int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
-         int err) noexcept
+// One call from the start of a pass to its result.  The look-ahead, the
+// rotation and the environment are kept out of line: most calls return a
+// letter, and they should not pay in registers for the rest.
+inline int pass(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &opt, int err)
 {
-    if (argv != s.prev_argv || argc != s.prev_argc)
-        reset(s, argv, argc);
-    arg = nullptr;
-    // With no element, not even argv[0] is there to read.
-    if (argc <= 0) {
-        ind = 0;
-        return -1;
-    }
-
     int result;
     const char *e;
     for (;;) {
@@ -220,9 +214,35 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg
     }
 
 done:
-    ind = result == -1 ? argc - s.nonopt : s.argv_index;
     return result;
 }
+
+} // namespace
+
+int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
+         int err) noexcept
+{
+    if (argv != s.prev_argv || argc != s.prev_argc)
+        reset(s, argv, argc);
+    arg = nullptr;
+    // With no element, not even argv[0] is there to read.
+    if (argc <= 0) {
+        ind = 0;
+        return -1;
+    }
+    // The pass works on copies, which nothing else can reach, so that they
+    // stay in registers.
+    scan_state st = s;
+    char *a = nullptr;
+    int o = opt;
+    const int result = pass(st, argc, argv, optstring, a, o, err);
+    s = st;
+    arg = a;
+    opt = o;
+    ind = result == -1 ? argc - st.nonopt : st.argv_index;
+    return result;
+}
+
 
 } // namespace optscan::detail
 
