@@ -217,32 +217,35 @@ done:
     return result;
 }
 
+// The reset rule and the optind rule around one pass.  Inline, so that
+// getopt works on its state in place.
+inline int call(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
+                int err)
+{
+    if (argv != s.prev_argv || argc != s.prev_argc)
+        reset(s, argv, argc);
+    // With no element, not even argv[0] is there to read.
+    if (argc <= 0) {
+        arg = nullptr;
+        ind = 0;
+        return -1;
+    }
+    char *a;
+    int o = opt;
+    const int result = pass(s, argc, argv, optstring, a, o, err);
+    arg = a;
+    opt = o;
+    ind = result == -1 ? argc - s.nonopt : s.argv_index;
+    return result;
+}
+
 } // namespace
 
 int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
          int err) noexcept
 {
-    if (argv != s.prev_argv || argc != s.prev_argc)
-        reset(s, argv, argc);
-    arg = nullptr;
-    // With no element, not even argv[0] is there to read.
-    if (argc <= 0) {
-        ind = 0;
-        return -1;
-    }
-    // The pass works on copies, which nothing else can reach, so that they
-    // stay in registers.
-    scan_state st = s;
-    char *a = nullptr;
-    int o = opt;
-    const int result = pass(st, argc, argv, optstring, a, o, err);
-    s = st;
-    arg = a;
-    opt = o;
-    ind = result == -1 ? argc - st.nonopt : st.argv_index;
-    return result;
+    return call(s, argc, argv, optstring, arg, ind, opt, err);
 }
-
 
 } // namespace optscan::detail
 
@@ -251,5 +254,5 @@ extern "C" int getopt(int argc, char *const argv[], const char *optstring) noexc
     // The vector is the caller's to reorder: permute mode moves its pointers,
     // never the strings, as the standard interface allows.
     using namespace optscan::detail;
-    return scan(global_scan, argc, const_cast<char **>(argv), optstring, optarg, optind, optopt, opterr);
+    return call(global_scan, argc, const_cast<char **>(argv), optstring, optarg, optind, optopt, opterr);
 }
