@@ -1,0 +1,278 @@
+// Random command lines, each scanned to the end and judged by the scan
+// invariants of scan_check.h.  OPTSCAN_SCANS sets the number of scans
+// (default 100000), OPTSCAN_SEED the seed; a fault prints both and the case
+// as a table row.
+
+#include "scan_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib> // getenv, strtoull: the settings
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// splitmix64: the same cases from the same seed with any compiler and
+// standard library, which the standard distributions don't promise.
+struct rng {
+    std::uint64_t s;
+    std::uint64_t next()
+    {
+        std::uint64_t z = (s += 0x9e3779b97f4a7c15u);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+        return z ^ (z >> 31);
+    }
+    unsigned below(unsigned n) { return static_cast<unsigned>(next() % n); }
+    bool one_in(unsigned n) { return below(n) == 0; }
+    char from(const char *set) { return set[below(static_cast<unsigned>(std::strlen(set)))]; }
+};
+
+// Letters of the option strings and of the elements overlap, so that most
+// letters are found; ':', '-', '+', '?' and bytes >= 128 are letters too.
+const char optletters[] = "abcoabco:-+?\xe9\x80";
+const char eltletters[] = "abcoabcoxz:-+?\xe9";
+
+std::string bytes(rng &r, unsigned max)
+{
+    std::string s;
+    for (unsigned n = r.below(max + 1); n > 0; --n)
+        s += static_cast<char>(1 + r.below(255));
+    return s;
+}
+
+std::string word(rng &r)
+{
+    static const char *const words[] = {"x", "y", "in", "out", "a", "-"};
+    return r.one_in(3) ? bytes(r, 3) : words[r.below(5)];
+}
+
+std::string optstring(rng &r)
+{
+    static const char *const leads[] = {"", "", "", "-", "-", "+", ":", "-:", "+:"};
+    std::string s = leads[r.below(sizeof leads / sizeof *leads)];
+    for (unsigned n = r.below(6); n > 0; --n) {
+        s += r.from(optletters);
+        switch (r.below(5)) {
+        case 0:
+        case 1:
+            s += ':';
+            break;
+        case 2:
+            s += "::";
+            break;
+        }
+    }
+    return s;
+}
+
+// A letter for an element: mostly one the option string holds, so that
+// arguments and look-aheads are common, else one of the hostile set.
+char letter(rng &r, const std::string &optstring)
+{
+    std::string known;
+    for (std::size_t i = optstring[0] == '-' ? 1 : 0; i < optstring.size(); ++i)
+        if (optstring[i] != ':')
+            known += optstring[i];
+    return !known.empty() && !r.one_in(4) ? known[r.below(static_cast<unsigned>(known.size()))] : r.from(eltletters);
+}
+
+std::string element(rng &r, const std::string &optstring)
+{
+    switch (r.below(16)) {
+    case 0:
+        return "-";
+    case 1:
+    case 2:
+        return "--";
+    case 3:
+        return "---";
+    case 4:
+        return "";
+    case 5:
+    case 6:
+    case 7:
+        return word(r);
+    case 8:
+        return bytes(r, 4);
+    case 9:
+        return "-" + bytes(r, 3);
+    case 10:
+    case 11:
+        return std::string("-") + letter(r, optstring); // often one that wants a separated argument
+    default: { // a cluster, perhaps with an attached argument
+        std::string s = "-";
+        for (unsigned n = 1 + r.below(3); n > 0; --n)
+            s += letter(r, optstring);
+        if (r.one_in(3))
+            s += word(r);
+        return s;
+    }
+    }
+}
+
+scan_check::scan_case random_case(rng &r)
+{
+    scan_check::scan_case c;
+    c.optstring = optstring(r);
+    c.opterr = r.one_in(4) ? 0 : 1;
+    static const scan_check::posix envs[] = {scan_check::posix::absent, scan_check::posix::absent,
+                                             scan_check::posix::empty, scan_check::posix::set};
+    c.env = envs[r.below(4)];
+    if (r.one_in(60)) {
+        c.count = r.one_in(2) ? 0 : -1;
+        return c;
+    }
+    static const char *const names[] = {"p", "p", "p", "p", "-a", "--"};
+    c.elements.push_back(r.one_in(4) ? bytes(r, 5) : names[r.below(6)]);
+    for (unsigned n = r.below(9); n > 0; --n)
+        c.elements.push_back(element(r, c.optstring));
+    c.count = static_cast<int>(c.elements.size());
+    return c;
+}
+
+std::uint64_t setting(const char *name, std::uint64_t fallback)
+{
+    const char *v = std::getenv(name);
+    return v != nullptr && *v != '\0' ? std::strtoull(v, nullptr, 0) : fallback;
+}
+
+TEST(Invariants, HoldForRandomCommandLines)
+{
+    const std::uint64_t scans = setting("OPTSCAN_SCANS", 100000);
+    const std::uint64_t seed = setting("OPTSCAN_SEED", 20240611);
+    const char *env_before = std::getenv("POSIXLY_CORRECT");
+    const std::string posix_before = env_before != nullptr ? env_before : "";
+    const int opterr_before = opterr;
+
+    rng r{seed};
+    scan_check::vector_chain chain;
+    std::uint64_t checked = 0;
+    for (; checked < scans; ++checked) {
+        scan_check::scan_case c = random_case(r);
+        std::string fault = chain.scan(c);
+        if (!fault.empty()) {
+            ADD_FAILURE() << "OPTSCAN_SEED=" << seed << ", scan " << checked + 1 << ": " << fault << "\n    "
+                          << scan_check::row(c);
+            break;
+        }
+    }
+    std::printf("checked %llu scans, seed %llu%s\n", static_cast<unsigned long long>(checked),
+                static_cast<unsigned long long>(seed),
+                scan_check::catches_stderr ? "" : " (diagnostics not checked on this C library)");
+
+    const char *env_after = std::getenv("POSIXLY_CORRECT");
+    EXPECT_EQ(env_after != nullptr, env_before != nullptr) << "POSIXLY_CORRECT not restored";
+    if (env_after != nullptr && env_before != nullptr) {
+        EXPECT_EQ(posix_before, env_after);
+    }
+    EXPECT_EQ(opterr, opterr_before);
+}
+
+// Faulty scanners, to show that the checker sees the faults it exists for.
+// Each is getopt with one fault added, or a fixed trace played back.
+
+int drops_operands(int argc, char *const argv[], const char *os)
+{
+    int r = getopt(argc, argv, os);
+    while (r == 1)
+        r = getopt(argc, argv, os);
+    return r;
+}
+
+int skips_first_operand(int argc, char *const argv[], const char *os)
+{
+    int r = getopt(argc, argv, os);
+    if (r == -1 && optind < argc)
+        ++optind;
+    return r;
+}
+
+int reorders_at_end(int argc, char *const argv[], const char *os)
+{
+    int r = getopt(argc, argv, os);
+    if (r == -1 && argc > 2)
+        std::swap(const_cast<char **>(argv)[1], const_cast<char **>(argv)[2]);
+    return r;
+}
+
+int writes_twice(int argc, char *const argv[], const char *os)
+{
+    int r = getopt(argc, argv, os);
+    if (r == '?')
+        std::fputs("again\n", stderr);
+    return r;
+}
+
+struct played {
+    int result;
+    int arg; // index of the element optarg points at, or -1 for null
+    int ind;
+};
+const std::vector<played> *playback;
+
+int plays_back(int, char *const argv[], const char *)
+{
+    static char *const *vec;
+    static std::size_t at;
+    if (vec != argv) {
+        vec = argv;
+        at = 0;
+    }
+    const played &p = at < playback->size() ? (*playback)[at++] : playback->back();
+    optarg = p.arg >= 0 ? argv[p.arg] : nullptr;
+    optind = p.ind;
+    return p.result;
+}
+
+TEST(Invariants, CheckerRejectsFaultyScans)
+{
+    struct row {
+        scan_check::step_fn step;
+        std::vector<played> trace; // for plays_back
+        const char *optstring;
+        std::vector<std::string> elements;
+        const char *fault; // part of the report expected
+    } rows[] = {
+        {drops_operands, {}, "-a", {"p", "x", "-a"}, "expected result 1"},
+        {skips_first_operand, {}, "ab", {"p", "x", "-a", "y"}, "stands in front of the operands"},
+        {reorders_at_end, {}, "+a", {"p", "-a", "x", "y"}, "stop mode reordered"},
+        {reorders_at_end, {}, "-a", {"p", "-a", "x", "y"}, "in-order mode reordered"},
+        {writes_twice, {}, "a", {"p", "-x"}, "standard error got"},
+        // the argument is also an operand, as with a look-ahead past "-" in stop mode
+        {plays_back, {{'o', 3, 2}, {-1, -1, 2}}, "+o:", {"p", "-o", "-", "x"}, "also taken"},
+        {plays_back, {{'a', -1, 1}, {-1, -1, 2}}, "ab", {"p", "-ab"}, "ask for 2 calls"},   // a letter lost
+        {plays_back, {{'a', -1, 2}, {'a', -1, 2}, {-1, -1, 2}}, "ab", {"p", "-a"}, "the scan made 2"}, // doubled
+        {plays_back, {{'a', -1, 2}, {'b', -1, 2}, {-1, -1, 2}}, "ab", {"p", "-ab"}, "optind 2"}, // mid-cluster
+        {plays_back, {{'o', 1, 3}, {-1, -1, 3}}, "o:", {"p", "x", "-o"}, "not behind its option"},
+        {plays_back, {{'o', 3, 2}, {1, 2, 3}, {-1, -1, 4}}, "-o:", {"p", "-o", "x", "y"}, "taken over \"x\""},
+        {plays_back, {{'c', -1, 2}, {-1, -1, 2}}, "ab", {"p", "-c"}, "is neither"},
+        {plays_back, {{1, 1, 2}, {-1, -1, 2}}, "ab", {"p", "x"}, "is neither"},
+        {plays_back, {{'a', -1, 2}, {-1, -1, 2}, {'a', -1, 2}}, "a", {"p", "-a"}, "after -1"},
+        {plays_back, {{'a', 0, 2}, {-1, -1, 2}}, "a", {"p", "-a"}, "taken as an argument"},
+        {plays_back, {{-1, -1, 3}}, "a", {"p", "-a"}, "outside 0..2"},
+    };
+    scan_check::vector_chain chain;
+    for (const row &r : rows) {
+        if (r.step == writes_twice && !scan_check::catches_stderr)
+            continue; // diagnostics cannot be caught on this C library
+        playback = &r.trace;
+        scan_check::scan_case c{r.optstring, r.elements, static_cast<int>(r.elements.size()), 1,
+                                scan_check::posix::absent};
+        std::string fault = chain.scan(c, r.step);
+        EXPECT_NE(fault.find(r.fault), std::string::npos) << scan_check::row(c) << "\n    reported: " << fault;
+    }
+    // and the real scanner passes the same cases
+    for (const row &r : rows) {
+        scan_check::scan_case c{r.optstring, r.elements, static_cast<int>(r.elements.size()), 1,
+                                scan_check::posix::absent};
+        EXPECT_EQ(chain.scan(c), "") << scan_check::row(c);
+    }
+}
+
+} // namespace

@@ -1,0 +1,642 @@
+// Invariants of one whole getopt scan, judged only from what a caller can
+// see: the results, optarg, optind, optopt, standard error and the vector.
+// The randomized test and the fuzz target both judge scans with it.
+//
+//     scan_check::vector_chain chain;
+//     scan_check::scan_case c{"o:a", {"p", "-o", "-", "-a", "x"}, 5, 1, scan_check::posix::absent};
+//     std::string fault = chain.scan(c);          // "" when every invariant holds
+//     if (!fault.empty()) puts(scan_check::row(c).c_str());
+//
+// Every element is its own exact-size heap block and the vector an array of
+// exactly count + 1 slots, so a sanitizer catches any read past an element's
+// NUL or past the terminating null.  With a count of 0 or less the vector is
+// one null slot, poisoned under AddressSanitizer: nothing may be read.
+//
+// Accounting for every element exactly once.  The scanner never says which
+// element a letter came from, so the checker derives it from the final
+// vector V, the final optind K (the one of the -1 call), and pointer
+// identity: blocks are distinct, so a pointer names its element wherever
+// permute mode has moved it.
+//   taken       an element optarg pointed at as a whole (its first byte)
+//               after a letter; in in-order mode result 1 is no letter.
+//   V[1..K)     walked in order, with a flag for the "--" marker:
+//                 taken                  an option argument; taken once,
+//                                        not beginning with '-';
+//                 first "--"             the marker;
+//                 '-' + something,       an option element; its letters,
+//                 before the marker      read by the option string, fix the
+//                                        calls it must give (its script);
+//                 anything else          in in-order mode an operand handed
+//                                        back as result 1, else a fault.
+//   V[K..argc)  the operands: never taken; in in-order mode there are none.
+// The calls up to the first -1 must be exactly the walk's scripts and
+// hand-backs, in walk order: a lost element leaves a script or hand-back
+// without its call, a doubled one leaves a call over, and one taken as
+// an argument and also scanned or handed back breaks the walk.
+//
+// A script, letter by letter (lookup: first occurrence of the byte in the
+// option string, a leading '-' skipped):
+//   unknown letter      63, optopt the letter, "E: invalid option -- L\n";
+//                       the rest of the element is dropped
+//   no argument         the letter; the next letter of the element follows
+//   optional argument   the letter, optarg the rest of the element or null
+//   required argument   the letter with optarg the rest of the element; or,
+//                       when nothing is attached, with optarg at a whole
+//                       element that stands behind the option element and in
+//                       front of K, with only elements beginning with '-' or
+//                       taken by earlier calls between; or 63, optopt the
+//                       letter, "E: option requires an argument -- L\n"
+// (E element 0, L the letter; a line only when opterr is nonzero, and no
+// other call writes anything).  optind is the option element's index while
+// its script goes on, and greater after its last letter or a hand-back.
+//
+// Besides: results are -1, 1 (in-order only), 63 or a letter of the option
+// string; optind is within 0..argc and written by every call (-1 and 1 are
+// written into it in turn before each call, which must neither restart nor
+// steer the scan); optarg is null or points into an element (a foreign
+// pointer is written into it before each call); element 0 and the
+// terminating null never move and no string changes; in-order and stop mode
+// leave the vector as it was; permute mode ends with a stable partition of
+// the elements into V[1..K) and the operands, and an operand that looks like
+// an option only behind the marker; stop mode stops only at a non-option
+// element; two more calls after -1 return -1 with the same optind and change
+// nothing.
+//
+// The option string must not hold byte 1: an accepted letter 1 could not
+// be told from in-order mode's result 1.  Standard error is caught by
+// swapping the stderr stream, which glibc allows; elsewhere diagnostics
+// go unchecked (catches_stderr is false).
+
+#ifndef OPTSCAN_SCAN_CHECK_H
+#define OPTSCAN_SCAN_CHECK_H
+
+#include <optscan/getopt.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>  // fmemopen: standard error caught per call
+#include <cstdlib> // setenv, unsetenv: POSIXLY_CORRECT
+#include <cstring>
+#include <functional> // std::less: an order on pointers into distinct blocks
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCAN_CHECK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SCAN_CHECK_ASAN 1
+#endif
+#ifdef SCAN_CHECK_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace scan_check {
+
+enum class posix { absent, empty, set }; // POSIXLY_CORRECT: unset, "", "1"
+
+struct scan_case {
+    std::string optstring;             // no byte 1
+    std::vector<std::string> elements; // element 0 first; no NUL inside
+    int count;                         // elements.size(), or <= 0 for a vector of the null alone
+    int opterr;
+    posix env;
+};
+
+#ifdef __GLIBC__
+inline constexpr bool catches_stderr = true;
+#else
+inline constexpr bool catches_stderr = false;
+#endif
+
+namespace detail {
+
+// A byte string as a C string literal; octal escapes are always three
+// digits, so no following character can extend them.
+inline std::string quote(const std::string &s)
+{
+    std::string out = "\"";
+    for (unsigned char ch : s) {
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += static_cast<char>(ch);
+        } else if (ch >= 32 && ch < 127 && ch != '?') { // '?' would risk a trigraph
+            out += static_cast<char>(ch);
+        } else {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\%03o", ch);
+            out += esc;
+        }
+    }
+    return out + '"';
+}
+
+inline std::string quote(const char *s) { return s == nullptr ? "null" : quote(std::string(s)); }
+
+// POSIXLY_CORRECT for one scan; the caller's value comes back afterwards.
+class env_guard {
+public:
+    explicit env_guard(posix p)
+    {
+        const char *v = std::getenv("POSIXLY_CORRECT");
+        had_ = v != nullptr;
+        if (had_)
+            saved_ = v;
+        if (p == posix::absent)
+            unsetenv("POSIXLY_CORRECT");
+        else
+            setenv("POSIXLY_CORRECT", p == posix::empty ? "" : "1", 1);
+    }
+    ~env_guard()
+    {
+        if (had_)
+            setenv("POSIXLY_CORRECT", saved_.c_str(), 1);
+        else
+            unsetenv("POSIXLY_CORRECT");
+    }
+    env_guard(const env_guard &) = delete;
+    env_guard &operator=(const env_guard &) = delete;
+
+private:
+    bool had_;
+    std::string saved_;
+};
+
+// What one call wrote to standard error.  The swap lasts only the call, so
+// sanitizer reports and test output still reach the real stream.
+class err_capture {
+public:
+    explicit err_capture(std::size_t size) : buf_(size)
+    {
+#ifdef __GLIBC__
+        mem_ = fmemopen(buf_.data(), buf_.size(), "w");
+#endif
+    }
+    ~err_capture()
+    {
+        if (mem_ != nullptr)
+            std::fclose(mem_);
+    }
+    err_capture(const err_capture &) = delete;
+    err_capture &operator=(const err_capture &) = delete;
+
+    template <class F> std::string during(F f)
+    {
+        if (mem_ == nullptr) {
+            f();
+            return {};
+        }
+        std::rewind(mem_);
+        FILE *saved = stderr;
+        stderr = mem_;
+        f();
+        stderr = saved;
+        std::fflush(mem_);
+        long n = std::ftell(mem_);
+        return std::string(buf_.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+
+private:
+    std::vector<char> buf_;
+    FILE *mem_ = nullptr;
+};
+
+struct call {
+    int result;
+    char *arg;
+    int ind;
+    int opt;
+    std::string err;
+};
+
+inline std::string show(const std::vector<call> &calls)
+{
+    std::string out;
+    for (const call &k : calls) {
+        if (!out.empty())
+            out += ' ';
+        if (k.result > 32 && k.result < 127 && k.result != '?')
+            out += std::string("'") + static_cast<char>(k.result) + "'";
+        else
+            out += std::to_string(k.result);
+        if (k.result == '?')
+            out += "(optopt " + std::to_string(k.opt) + ")";
+        if (k.arg != nullptr)
+            out += "=" + quote(k.arg);
+        out += "@" + std::to_string(k.ind);
+        if (!k.err.empty())
+            out += "+err";
+    }
+    return out;
+}
+
+inline std::string show(char *const *v, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += (i ? " " : "") + quote(v[i]);
+    return out;
+}
+
+// The option-string entry of a letter, or null; a leading '-' is no letter.
+inline const char *lookup(const std::string &optstring, unsigned char letter)
+{
+    const char *s = optstring.c_str();
+    return std::strchr(s[0] == '-' ? s + 1 : s, letter);
+}
+
+enum class kind { unknown, none, optional, required, handback };
+
+// One call the walk of the final vector asks for.
+struct expect {
+    kind k;
+    unsigned char letter;
+    int pos;              // index in the final vector of the element it comes from
+    const char *attached; // the rest of the element behind the letter, or null
+    bool last;            // the element's last call
+};
+
+enum class mode { in_order, stop, permute };
+
+} // namespace detail
+
+/// The case as a row for a table test.
+inline std::string row(const scan_case &c)
+{
+    std::string out = "{" + detail::quote(c.optstring) + ", {";
+    for (std::size_t i = 0; i < c.elements.size(); ++i)
+        out += (i ? ", " : "") + detail::quote(c.elements[i]);
+    out += "}}, // ";
+    if (c.count <= 0)
+        out += "count " + std::to_string(c.count) + ", ";
+    out += "opterr " + std::to_string(c.opterr) + ", POSIXLY_CORRECT ";
+    out += c.env == posix::absent ? "absent" : c.env == posix::empty ? "\"\"" : "\"1\"";
+    return out;
+}
+
+/// The vector of a case: count + 1 slots, each element a block of its own.
+class heap_vector {
+public:
+    explicit heap_vector(const scan_case &c)
+    {
+        std::size_t n = c.count > 0 ? c.elements.size() : 0;
+        argv_ = new char *[n + 1];
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string &e = c.elements[i];
+            char *b = new char[e.size() + 1];
+            std::memcpy(b, e.c_str(), e.size() + 1);
+            argv_[i] = b;
+            blocks_.push_back(b);
+        }
+        argv_[n] = nullptr;
+    }
+    ~heap_vector()
+    {
+        for (char *b : blocks_)
+            delete[] b;
+        delete[] argv_;
+    }
+    heap_vector(const heap_vector &) = delete;
+    heap_vector &operator=(const heap_vector &) = delete;
+
+    char **argv() const { return argv_; }
+    /// The element pointers in their given order.
+    const std::vector<char *> &blocks() const { return blocks_; }
+
+private:
+    char **argv_;
+    std::vector<char *> blocks_;
+};
+
+/// The scanner under judgement; getopt unless a test of the checker itself
+/// puts a faulty one in its place.
+using step_fn = int (*)(int, char *const *, const char *);
+
+/// Scans c on v to the end and returns "" or the first invariant broken.
+inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getopt)
+{
+    using namespace detail;
+    const int argc = c.count;
+    char **argv = v.argv();
+    const char *os = c.optstring.c_str();
+    if (c.optstring.find('\1') != std::string::npos)
+        return "the case is not checkable: its option string holds byte 1";
+    if (argc > 0 && static_cast<std::size_t>(argc) != c.elements.size())
+        return "the case is not checkable: count and elements disagree";
+
+    env_guard env(c.env);
+    const int saved_opterr = opterr;
+    opterr = c.opterr;
+    struct restore {
+        int v;
+        ~restore() { opterr = v; }
+    } restore_opterr{saved_opterr};
+
+    static char foreign[] = "not an element";
+    err_capture cap(2 * (argc > 0 ? c.elements[0].size() : 0) + 128);
+    int calls_made = 0;
+    auto one = [&]() {
+        call k{};
+        optarg = foreign;
+        optind = (calls_made++ & 1) ? 1 : -1;
+        k.err = cap.during([&] { k.result = step(argc, argv, os); });
+        k.arg = optarg;
+        k.ind = optind;
+        k.opt = optopt;
+        return k;
+    };
+
+    if (argc <= 0) {
+#ifdef SCAN_CHECK_ASAN
+        ASAN_POISON_MEMORY_REGION(argv, sizeof *argv);
+#endif
+        const int opt0 = optopt;
+        std::string fault;
+        for (int i = 0; i < 3 && fault.empty(); ++i) {
+            call k = one();
+            if (k.result != -1 || k.ind != 0 || k.arg != nullptr || k.opt != opt0 || !k.err.empty())
+                fault = "count " + std::to_string(argc) + ": call " + std::to_string(i + 1) + " gave " +
+                        show({k}) + ", not -1 with optind 0, optarg null, optopt unchanged, nothing written";
+        }
+#ifdef SCAN_CHECK_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(argv, sizeof *argv);
+#endif
+        return fault;
+    }
+
+    const mode m = c.optstring[0] == '-'                                 ? mode::in_order
+                   : c.optstring[0] == '+' || c.env != posix::absent ? mode::stop
+                                                                     : mode::permute;
+    const std::vector<char *> &orig = v.blocks();
+
+    // Blocks sorted by address, to name the element a pointer falls into.
+    struct block {
+        const char *start;
+        std::size_t size; // with the NUL
+        int index;        // in the given order
+    };
+    std::vector<block> by_addr;
+    for (int i = 0; i < argc; ++i)
+        by_addr.push_back({orig[i], c.elements[i].size() + 1, i});
+    std::sort(by_addr.begin(), by_addr.end(),
+              [](const block &a, const block &b) { return std::less<const char *>()(a.start, b.start); });
+    auto owner = [&](const char *p, std::size_t &offset) {
+        auto it = std::upper_bound(by_addr.begin(), by_addr.end(), p, [](const char *q, const block &b) {
+            return std::less<const char *>()(q, b.start);
+        });
+        if (it == by_addr.begin())
+            return -1;
+        --it;
+        // through integers: pointers into different blocks must not be subtracted
+        offset = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p) -
+                                          reinterpret_cast<std::uintptr_t>(it->start));
+        return offset < it->size ? it->index : -1;
+    };
+
+    std::vector<call> calls;
+    std::size_t bound = static_cast<std::size_t>(argc) + 2;
+    for (const std::string &e : c.elements)
+        bound += e.size();
+    auto trace = [&] { return " | calls: " + show(calls) + " | vector after: " + show(argv, argc); };
+
+    const int opt0 = optopt;
+    int opt_before = opt0;
+    call end{};
+    for (;;) {
+        call k = one();
+        calls.push_back(k);
+        if (argv[0] != orig[0])
+            return "element 0 moved" + trace();
+        if (argv[argc] != nullptr)
+            return "the terminating null moved" + trace();
+        if (k.ind < 0 || k.ind > argc)
+            return "optind " + std::to_string(k.ind) + " outside 0.." + std::to_string(argc) + trace();
+        bool letter = k.result >= 1 && k.result <= 255 && lookup(c.optstring, static_cast<unsigned char>(k.result));
+        if (!(k.result == -1 || k.result == '?' || (k.result == 1 && m == mode::in_order) || letter))
+            return "result " + std::to_string(k.result) + " is neither -1, 63, a letter of the option string nor "
+                   "in-order mode's 1" + trace();
+        std::size_t off;
+        if (k.arg != nullptr && owner(k.arg, off) < 0)
+            return "optarg points outside every element" + trace();
+        if (k.result == -1) {
+            if (k.arg != nullptr || !k.err.empty() || k.opt != opt_before)
+                return "the -1 call set optarg, optopt or wrote to standard error" + trace();
+            end = k;
+            calls.pop_back();
+            break;
+        }
+        opt_before = k.opt;
+        if (calls.size() > bound)
+            return "the scan does not end" + trace();
+    }
+    const int K = end.ind;
+    const std::vector<char *> V(argv, argv + argc);
+
+    // The vector: a permutation of the elements, the strings untouched.
+    for (int i = 0; i < argc; ++i)
+        if (std::memcmp(orig[i], c.elements[i].c_str(), c.elements[i].size() + 1) != 0)
+            return "element " + std::to_string(i) + " " + quote(c.elements[i]) + " was changed" + trace();
+    {
+        std::vector<char *> a(V), b(orig);
+        std::sort(a.begin(), a.end(), std::less<char *>());
+        std::sort(b.begin(), b.end(), std::less<char *>());
+        if (a != b)
+            return "the final vector is no permutation of the given one" + trace();
+    }
+    if (m != mode::permute && V != orig)
+        return std::string(m == mode::stop ? "stop" : "in-order") + " mode reordered the vector" + trace();
+    if (m == mode::in_order && K != argc)
+        return "in-order mode ended with optind " + std::to_string(K) + ", not the count" + trace();
+
+    std::vector<int> index_of(argc), pos(argc); // final position -> given index, and back
+    for (int p = 0; p < argc; ++p) {
+        std::size_t off;
+        index_of[p] = owner(V[p], off);
+        pos[index_of[p]] = p;
+    }
+
+    // Taken as a whole: which call took each element.
+    std::vector<int> taker(argc, -1);
+    for (std::size_t j = 0; j < calls.size(); ++j) {
+        const call &k = calls[j];
+        std::size_t off;
+        if (k.arg == nullptr || (m == mode::in_order && k.result == 1))
+            continue;
+        int i = owner(k.arg, off);
+        if (off != 0)
+            continue;
+        if (i == 0)
+            return "element 0 was taken as an argument" + trace();
+        if (taker[i] >= 0)
+            return "element " + quote(c.elements[i]) + " was taken as an argument twice" + trace();
+        taker[i] = static_cast<int>(j);
+    }
+
+    // The walk.
+    std::vector<expect> ex;
+    bool marker = false;
+    for (int p = 1; p < K; ++p) {
+        const int i = index_of[p];
+        const std::string &s = c.elements[i];
+        if (taker[i] >= 0) {
+            if (s[0] == '-')
+                return "argument " + quote(s) + " begins with '-'" + trace();
+            continue;
+        }
+        if (!marker && s == "--") {
+            marker = true;
+            continue;
+        }
+        if (!marker && s.size() > 1 && s[0] == '-') {
+            for (std::size_t o = 1;;) {
+                const unsigned char letter = static_cast<unsigned char>(s[o++]);
+                const bool at_end = o == s.size();
+                const char *entry = lookup(c.optstring, letter);
+                if (entry == nullptr) {
+                    ex.push_back({kind::unknown, letter, p, nullptr, true});
+                    break;
+                }
+                if (entry[1] != ':') {
+                    ex.push_back({kind::none, letter, p, nullptr, at_end});
+                    if (at_end)
+                        break;
+                    continue;
+                }
+                ex.push_back({entry[2] == ':' ? kind::optional : kind::required, letter, p,
+                              at_end ? nullptr : V[p] + o, true});
+                break;
+            }
+            continue;
+        }
+        if (m == mode::in_order) {
+            ex.push_back({kind::handback, 0, p, nullptr, true});
+            continue;
+        }
+        return "non-option element " + quote(s) + " stands in front of the operands (index " + std::to_string(p) +
+               ", optind " + std::to_string(K) + ") and was neither argument nor marker" + trace();
+    }
+    for (int p = K; p < argc; ++p) {
+        const int i = index_of[p];
+        const std::string &s = c.elements[i];
+        if (taker[i] >= 0)
+            return "operand " + quote(s) + " was also taken as an argument" + trace();
+        bool looks_like_option = s.size() > 1 && s[0] == '-' && !marker;
+        if (looks_like_option && (m == mode::permute || p == K))
+            return "operand " + quote(s) + " is an option element (no marker in front of it)" + trace();
+    }
+
+    if (m == mode::permute) {
+        // Options and arguments keep their given order in front, operands theirs behind.
+        for (int p = 2; p < argc; ++p)
+            if (p != K && index_of[p - 1] > index_of[p])
+                return "permute mode did not keep the given order within the options or the operands" + trace();
+    }
+
+    // The calls against the walk, one by one.
+    const std::string e0 = c.elements[0];
+    int opt_prev = opt0; // optopt before the call being judged
+    for (std::size_t j = 0; j < ex.size() && j < calls.size(); ++j) {
+        const expect &x = ex[j];
+        const call &k = calls[j];
+        const std::string who =
+            "call " + std::to_string(j + 1) + " (" +
+            (x.k == kind::handback ? std::string("hand-back of ")
+                                   : "letter " + quote(std::string(1, static_cast<char>(x.letter))) + " of ") +
+            quote(V[x.pos]) + ")";
+        if (x.last ? k.ind <= x.pos : k.ind != x.pos)
+            return who + ": optind " + std::to_string(k.ind) + trace();
+        bool error = false;
+        switch (x.k) {
+        case kind::handback:
+            if (k.result != 1 || k.arg != V[x.pos])
+                return who + ": expected result 1 with optarg at the element" + trace();
+            break;
+        case kind::unknown:
+            if (k.result != '?' || k.arg != nullptr || k.opt != x.letter)
+                return who + ": expected 63 with optopt the letter, optarg null" + trace();
+            error = true;
+            break;
+        case kind::none:
+        case kind::optional:
+            if (k.result != x.letter || k.arg != x.attached)
+                return who + ": expected the letter with optarg " +
+                       (x.attached ? "the rest of the element" : "null") + trace();
+            break;
+        case kind::required:
+            if (x.attached != nullptr) {
+                if (k.result != x.letter || k.arg != x.attached)
+                    return who + ": expected the letter with the attached argument" + trace();
+                break;
+            }
+            if (k.arg == nullptr) {
+                if (k.result != '?' || k.opt != x.letter)
+                    return who + ": argument missing, expected 63 with optopt the letter" + trace();
+                error = true;
+                break;
+            }
+            {
+                std::size_t off;
+                int i = owner(k.arg, off);
+                if (k.result != x.letter || off != 0)
+                    return who + ": expected the letter with a whole element as its argument" + trace();
+                int pf = pos[i];
+                if (pf <= x.pos || pf >= K)
+                    return who + ": argument " + quote(k.arg) + " stands at " + std::to_string(pf) +
+                           ", not behind its option and in front of the operands" + trace();
+                for (int q = x.pos + 1; q < pf; ++q)
+                    if (V[q][0] != '-' && !(taker[index_of[q]] >= 0 && taker[index_of[q]] < static_cast<int>(j)))
+                        return who + ": argument " + quote(k.arg) + " was taken over " + quote(V[q]) + trace();
+            }
+            break;
+        }
+        if (!error && k.opt != opt_prev)
+            return who + ": optopt changed without an error" + trace();
+        std::string line;
+        if (error && c.opterr != 0 && catches_stderr)
+            line = e0 + (x.k == kind::unknown ? ": invalid option -- " : ": option requires an argument -- ") +
+                   static_cast<char>(x.letter) + "\n";
+        if (catches_stderr && k.err != line)
+            return who + ": standard error got " + quote(k.err) + ", expected " + quote(line) + trace();
+        opt_prev = k.opt;
+    }
+    if (ex.size() != calls.size())
+        return "the elements ask for " + std::to_string(ex.size()) + " calls before -1, the scan made " +
+               std::to_string(calls.size()) + trace();
+
+    // After the end nothing moves any more.
+    for (int r = 0; r < 2; ++r) {
+        call k = one(); // one() writes optind first: that must not restart or resume the scan
+        if (k.result != -1 || k.ind != K || k.arg != nullptr || k.opt != end.opt || !k.err.empty() ||
+            std::vector<char *>(argv, argv + argc) != V || argv[argc] != nullptr)
+            return "a call after -1 gave " + show({k}) + " or changed something" + trace();
+    }
+    return {};
+}
+
+/// Scans one case after another, each on a fresh vector.  The previous
+/// vector stays alive until the next one exists, so no two scans in a row
+/// share an address (the scanner tells scans apart only by address and
+/// count); the check is explicit all the same.
+class vector_chain {
+public:
+    std::string scan(const scan_case &c, step_fn step = getopt)
+    {
+        auto next = std::make_unique<heap_vector>(c);
+        if (previous_ && next->argv() == previous_->argv())
+            return "two scans in a row got the same vector address";
+        std::string fault = scan_check::scan(c, *next, step);
+        previous_ = std::move(next);
+        return fault;
+    }
+
+private:
+    std::unique_ptr<heap_vector> previous_;
+};
+
+} // namespace scan_check
+
+#endif // OPTSCAN_SCAN_CHECK_H
