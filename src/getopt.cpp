@@ -75,7 +75,7 @@ const char *lookup(const char *optstring, unsigned char letter)
 // later element that does not begin with '-', behind every argument taken so
 // far.  Stop mode must not reach past an operand, so there it gives up at
 // one that begins with '-' and stays on it for the rest of the scan.
-[[gnu::noinline, gnu::cold]] char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring)
+[[gnu::noinline]] char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring)
 {
     if (s.argv_index2 < s.argv_index)
         s.argv_index2 = s.argv_index;
@@ -107,7 +107,7 @@ const char *lookup(const char *optstring, unsigned char letter)
 // vector then stands exactly as if each had been set aside on its own, one
 // rotation each, but the tail moves once.  Returns 1 when the scan position
 // has reached the set-aside operands, so that nothing is left to scan.
-[[gnu::noinline, gnu::cold]] int permute_argv_once(scan_state &s, int argc, char **argv)
+[[gnu::noinline]] int permute_argv_once(scan_state &s, int argc, char **argv)
 {
     const int first = s.argv_index;
     const int limit = argc - s.nonopt;
