@@ -7,7 +7,7 @@
 #include <algorithm> // rotate, min
 #include <cstdio>    // fprintf: the two diagnostics
 #include <cstdlib>   // getenv: POSIXLY_CORRECT
-#include <cstring>   // strchr, strcmp, memmove
+#include <cstring>   // strcmp, memmove
 
 [[maybe_unused]] static const char ID[] = "$Id$";
 
@@ -97,7 +97,7 @@ const char *lookup(const char *optstring, unsigned char letter)
         }
     }
     // A set-aside operand is never an argument.
-    if (e == nullptr || e[0] == '-' || s.argv_index2 + s.nonopt >= argc)
+    if (e == nullptr || e[0] == '-' || s.argv_index2 >= argc - s.nonopt)
         return nullptr;
     return argv[s.argv_index2];
 }
