@@ -189,6 +189,12 @@ const row rows[] = {
     {A, "+ab", {"--", "a", "--", "b"}, "-1@2", "-- a -- b", ""},
     {A, "ab", {"--"}, "-1@2", "--", ""},
     {A, "+ab", {}, "-1@1", "", ""},
+    // A run of operands moves at once, and ends at an option element, at the
+    // marker, at an argument a look-ahead took, or at the set-aside operands.
+    {A, "ab", {"x", "y", "-a", "z", "w", "-b"}, "'a'@2 'b'@3 -1@3", "-a z w -b x y | -a -b x y z w | -a -b x y z w", ""},
+    {A, "ab", {"x", "y", "--", "z"}, "-1@2", "-- x y z", ""},
+    {A, "o:", {"-o", "-", "-", "x", "y"}, "'o'=x@2 -1@3", "-o - - x y | -o x - - y", ""},
+    {A, "ab", {"x", "-a", "y", "z"}, "'a'@2 -1@2", "-a y z x | -a x y z", ""},
     // A set-aside element is never taken as an argument.
     {A, "o:", {"x", "-o"}, "?o@3 -1@2", "-o x | -o x", missing_o},
     {A, "o:", {"x", "-o", "y"}, "'o'=y@3 -1@3", "-o y x | -o y x", ""},
