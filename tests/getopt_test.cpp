@@ -26,63 +26,6 @@ const int initial_optind = optind;
 const int initial_opterr = opterr;
 const int initial_optopt = optopt;
 
-struct outcome {
-    std::string trace; // "'a'@1 'k'=foo@2 ?o@2 1=x@3 -1@3"
-    std::string err;
-    std::string vector; // the elements behind "p" after the scan
-};
-
-// Calls getopt until -1 (at most 64 times), then once more after writing 1
-// into optind, which must change nothing. Checks on the way what holds for
-// every call: optopt changes only with result 63, optarg points into the
-// vector, the strings and the terminating null stay.
-outcome run(const char *optstring, char **argv, int argc, int err = 1)
-{
-    std::vector<std::string> texts(argv, argv + argc);
-    std::vector<char *> given(argv, argv + argc);
-    outcome o;
-    opterr = err;
-    optopt = fresh_optopt;
-    o.err = stderr_of([&] {
-        int r = 0;
-        for (int n = 0; n < 64 && r != -1; ++n) {
-            const int before = optopt;
-            optarg = stale;
-            optind = stale_optind;
-            r = getopt(argc, argv, optstring);
-            std::string t = r == -1 ? "-1" : r == '?' ? "?" + letter(optopt) : r == 1 ? "1" : "'" + letter(r) + "'";
-            if (optarg != nullptr)
-                t += "=" + std::string(optarg);
-            o.trace += (n ? " " : "") + t + "@" + std::to_string(optind);
-            if (r != '?') {
-                EXPECT_EQ(optopt, before) << "optopt changed without an error, call " << n + 1;
-            }
-            bool inside = optarg == nullptr;
-            for (int i = 1; i < argc && !inside; ++i)
-                inside = optarg >= given[i] && optarg <= given[i] + texts[i].size();
-            EXPECT_TRUE(inside) << "optarg points outside the vector, call " << n + 1;
-        }
-        if (r != -1) {
-            o.trace += " (no end)";
-            return;
-        }
-        const int end = optind;
-        const std::string v = show(argv, argc);
-        optind = 1;
-        optarg = stale;
-        EXPECT_EQ(getopt(argc, argv, optstring), -1) << "call after the end";
-        EXPECT_EQ(optind, end) << "call after the end";
-        EXPECT_EQ(optarg, nullptr) << "call after the end";
-        EXPECT_EQ(show(argv, argc), v) << "call after the end";
-    });
-    o.vector = show(argv, argc);
-    EXPECT_EQ(argv[0], given[0]);
-    EXPECT_EQ(argv[argc], nullptr);
-    for (int i = 0; i < argc; ++i)
-        EXPECT_EQ(std::string(given[i]), texts[i]) << "element " << i << " text changed";
-    return o;
-}
-
 struct row {
     const char *optstring;
     std::vector<const char *> elements;

@@ -1,11 +1,15 @@
-// Vectors and stderr capture for the in-process scanner tests.
+// Vectors, stderr capture and a checked run of getopt for the in-process
+// scanner tests.
 #ifndef OPTSCAN_TESTS_SCAN_UTIL_H
 #define OPTSCAN_TESTS_SCAN_UTIL_H
 
+#include <gtest/gtest.h>
+#include <optscan/getopt.h>
 #include <unistd.h> // dup, dup2, sysconf
 
 #include <sys/mman.h> // guard pages behind each vector
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -84,6 +88,69 @@ char stale[] = "stale";
 constexpr int stale_optind = -77;
 // optopt at the start of every scan, so that an unchanged optopt shows.
 constexpr int fresh_optopt = '#';
+
+struct outcome {
+    std::string trace;   // "'a'@1 'k'=foo@2 ?o@2 -1@3"
+    std::string vectors; // after each call: "-a y x | -a x y"
+    std::string err;
+    std::string vector;  // the elements behind "p" after the scan
+    std::vector<char *> args; // optarg after each call
+    int end = 0;              // optind after -1
+};
+
+// Calls getopt until -1 (at most 64 times), then once more after writing 1
+// into optind, which must change nothing. Checks on the way what holds for
+// every call: optopt changes only with result 63, optarg points into the
+// vector, the strings stay, and the vector only ever holds its own elements.
+outcome run(const char *optstring, char **argv, int argc, int err = 1)
+{
+    std::vector<std::string> texts(argv, argv + argc);
+    std::vector<char *> given(argv, argv + argc);
+    outcome o;
+    opterr = err;
+    optopt = fresh_optopt;
+    o.err = stderr_of([&] {
+        int r = 0;
+        for (int n = 0; n < 64 && r != -1; ++n) {
+            const int before = optopt;
+            optarg = stale;
+            optind = stale_optind;
+            r = getopt(argc, argv, optstring);
+            std::string t = r == -1 ? "-1" : r == '?' ? "?" + letter(optopt) : r == 1 ? "1" : "'" + letter(r) + "'";
+            if (optarg != nullptr)
+                t += "=" + std::string(optarg);
+            o.trace += (n ? " " : "") + t + "@" + std::to_string(optind);
+            o.vectors += (n ? " | " : "") + show(argv, argc);
+            o.args.push_back(optarg);
+            if (r != '?') {
+                EXPECT_EQ(optopt, before) << "optopt changed without an error, call " << n + 1;
+            }
+            bool inside = optarg == nullptr;
+            for (int i = 1; i < argc && !inside; ++i)
+                inside = optarg >= given[i] && optarg <= given[i] + texts[i].size();
+            EXPECT_TRUE(inside) << "optarg points outside the vector, call " << n + 1;
+        }
+        if (r != -1) {
+            o.trace += " (no end)";
+            return;
+        }
+        o.end = optind;
+        const std::string v = show(argv, argc);
+        optind = 1;
+        optarg = stale;
+        EXPECT_EQ(getopt(argc, argv, optstring), -1) << "call after the end";
+        EXPECT_EQ(optind, o.end) << "call after the end";
+        EXPECT_EQ(optarg, nullptr) << "call after the end";
+        EXPECT_EQ(show(argv, argc), v) << "call after the end";
+    });
+    o.vector = show(argv, argc);
+    EXPECT_EQ(argv[0], given[0]);
+    EXPECT_EQ(argv[argc], nullptr);
+    EXPECT_TRUE(std::is_permutation(argv, argv + argc, given.begin())) << "elements lost or doubled";
+    for (int i = 0; i < argc; ++i)
+        EXPECT_EQ(std::string(given[i]), texts[i]) << "element " << i << " text changed";
+    return o;
+}
 
 } // namespace
 
