@@ -184,8 +184,8 @@ inline int pass(scan_state &s, int argc, char **argv, const char *optstring, cha
 
     {
         const unsigned char letter = static_cast<unsigned char>(e[s.opt_offset++]);
-        const char *spec = lookup(optstring, letter);
-        if (spec == nullptr) {
+        const char *entry = lookup(optstring, letter);
+        if (entry == nullptr) {
             if (err)
                 std::fprintf(stderr, "%s: invalid option -- %c\n", argv[0], letter);
             opt = letter;
@@ -194,12 +194,12 @@ inline int pass(scan_state &s, int argc, char **argv, const char *optstring, cha
             goto done;
         }
         result = letter;
-        if (spec[1] != ':') {
+        if (entry[1] != ':') {
             if (e[s.opt_offset] == '\0')
                 increment_index(s, argv);
             goto done;
         }
-        const bool required = spec[2] != ':';
+        const bool required = entry[2] != ':';
         if (e[s.opt_offset] != '\0')
             arg = argv[s.argv_index] + s.opt_offset;
         else if (required)
