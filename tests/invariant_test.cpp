@@ -174,6 +174,82 @@ TEST(Invariants, HoldForRandomCommandLines)
     EXPECT_EQ(opterr, opterr_before);
 }
 
+// A scanner object must give what getopt gives, call by call, and leave the
+// vector in the same order, without touching the public variables.
+std::string object_differs(const scan_check::scan_case &c)
+{
+    scan_check::detail::env_guard env(c.env);
+    scan_check::heap_vector by_getopt(c), by_object(c);
+    const std::size_t n = c.count > 0 ? c.elements.size() : 0;
+    // An argument as the index of its element and the offset into it, so
+    // that the two vectors' traces compare.
+    auto where = [n](const scan_check::heap_vector &v, const char *arg) {
+        if (arg == nullptr)
+            return std::string("null");
+        for (std::size_t i = 0; i < n; ++i)
+            if (arg >= v.blocks()[i] && arg <= v.blocks()[i] + std::strlen(v.blocks()[i]))
+                return std::to_string(i) + "+" + std::to_string(arg - v.blocks()[i]);
+        return std::string("outside");
+    };
+    const char *os = c.optstring.c_str();
+    const int opterr_before = opterr;
+    opterr = 0;
+    optopt = '?';
+    optscan::scanner s(c.count, by_object.argv(), os);
+    s.diagnostics(false);
+    std::string a, b;
+    for (int calls = 0; calls < 4 * static_cast<int>(n) + 8; ++calls) {
+        char *const marker = optarg = const_cast<char *>("untouched");
+        const int r = getopt(c.count, by_getopt.argv(), os);
+        a += std::to_string(r) + "=" + where(by_getopt, optarg) + "@" + std::to_string(optind) + "?" +
+             std::to_string(optopt) + " ";
+        optarg = marker;
+        const int q = s.next();
+        b += std::to_string(q) + "=" + where(by_object, s.arg()) + "@" + std::to_string(s.index()) + "?" +
+             std::to_string(s.error_letter()) + " ";
+        if (optarg != marker)
+            return "the object wrote optarg";
+        if (r == -1 && q == -1)
+            break;
+    }
+    opterr = opterr_before;
+    if (a != b)
+        return "getopt gave " + a + "\n    the object gave " + b;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto index_of = [n](const scan_check::heap_vector &v, const char *e) {
+            for (std::size_t k = 0; k < n; ++k)
+                if (v.blocks()[k] == e)
+                    return k;
+            return n;
+        };
+        if (index_of(by_getopt, by_getopt.argv()[i]) != index_of(by_object, by_object.argv()[i]))
+            return "the final vectors differ at " + std::to_string(i);
+    }
+    return "";
+}
+
+TEST(Invariants, ScannerObjectsMatchGetopt)
+{
+    const std::uint64_t scans = setting("OPTSCAN_SCANS", 100000) / 4;
+    const std::uint64_t seed = setting("OPTSCAN_SEED", 20240611) + 1;
+    rng r{seed};
+    // Both vectors of one case stay alive together, and each case's pair is
+    // freed before the next: getopt may see a reused address with the same
+    // count, so every case starts with a call on a vector of its own.
+    static char lone[] = "p";
+    static char *reset[] = {lone, nullptr};
+    for (std::uint64_t i = 0; i < scans; ++i) {
+        scan_check::scan_case c = random_case(r);
+        getopt(1, reset, "");
+        std::string fault = object_differs(c);
+        if (!fault.empty()) {
+            ADD_FAILURE() << "OPTSCAN_SEED=" << seed - 1 << ", case " << i + 1 << ": " << fault << "\n    "
+                          << scan_check::row(c);
+            break;
+        }
+    }
+}
+
 // Faulty scanners, to show that the checker sees the faults it exists for.
 // Each is getopt with one fault added, or a fixed trace played back.
 
