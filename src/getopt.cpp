@@ -233,6 +233,8 @@ void increment_index(scan_state &s, char *const *argv)
             break; // an option element, or the marker
     }
     const int run = end - first;
+    // A run of one, the usual case when operands and options alternate, is a
+    // single overlapping move of the tail.
     if (run == 1) {
         char *kept = argv[first];
         std::memmove(&argv[first], &argv[first + 1], static_cast<std::size_t>(argc - first - 1) * sizeof *argv);

@@ -49,8 +49,8 @@ extern int optind;   /* index of the next element to scan; first operand at -1 *
 extern int opterr;   /* nonzero: write diagnostics to stderr (default 1) */
 extern int optopt;   /* letter of the last error (default '?') */
 
-/* The C library's own declaration carries an exception specification in
- * C++; ours must match it so that both may be seen, in either order. */
+/* The C library's own declaration is noexcept in C++; ours must match it
+ * so that both may be seen, in either order. */
 #ifdef __cplusplus
 int getopt(int argc, char *const argv[], const char *optstring) noexcept;
 #else

@@ -65,18 +65,16 @@ Outcome run(const std::vector<std::string> &elements, bool posixly_correct, Sink
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(null_fd, 0);
-        if (out == Sink::pipe)
-            dup2(out_p[1], 1);
-        else if (out == Sink::dev_full)
-            dup2(full_fd, 1);
-        else
-            close(1);
-        if (err == Sink::pipe)
-            dup2(err_p[1], 2);
-        else if (err == Sink::dev_full)
-            dup2(full_fd, 2);
-        else
-            close(2);
+        auto attach = [&](Sink sink, int pipe_end, int fd) {
+            if (sink == Sink::pipe)
+                dup2(pipe_end, fd);
+            else if (sink == Sink::dev_full)
+                dup2(full_fd, fd);
+            else
+                close(fd);
+        };
+        attach(out, out_p[1], 1);
+        attach(err, err_p[1], 2);
         execve(OPTSCAN_DRIVER, argv.data(), envp);
         const int e = errno;
         (void)!write(fail_p[1], &e, sizeof e);
