@@ -1,11 +1,11 @@
 // $Id$
-// The option scanner: one letter per call, the look-ahead for separated
-// arguments, and the three orderings of operands.
+// The option scanner: one letter or one long option per call, the
+// look-ahead for separated arguments, and the three orderings of operands.
 
 #include "getopt.h"
 
 #include <algorithm> // rotate, min
-#include <cstdio>    // fprintf: the two diagnostics
+#include <cstdio>    // fprintf, fputs: the diagnostics
 #include <cstdlib>   // getenv: POSIXLY_CORRECT
 #include <cstring>   // strcmp, memmove
 
@@ -16,6 +16,7 @@ char *optarg = nullptr;
 int optind = 0;
 int opterr = 1;
 int optopt = '?';
+int optreset = 0;
 }
 
 namespace optscan::detail {
@@ -23,9 +24,34 @@ namespace {
 
 scan_state global_scan;
 
-// In the order of one call, below: reset, the pass, the letter, the
-// look-ahead, the element advance, the rotation.
-inline int pass(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &opt, int err);
+// A long name as the call found it in the table: the entry, or none; when
+// several entries begin with the written name and differ, it is ambiguous.
+struct found {
+    int index; // -1: no single entry
+    bool ambiguous;
+};
+
+// The long-option side of one call: which table, and which elements it
+// reads as long names.
+struct long_names {
+    const ::option *table; // may be null: no name matches
+    form f;
+};
+
+// In the order of one call, below: reset, the pass, the long option (its
+// match, the single-dash rule, the diagnostics and the suggestion), the
+// letter, the look-ahead, the element advance, the rotation.
+inline int pass(scan_state &s, int argc, char **argv, const char *optstring, const long_names &ln, char *&arg,
+                int &opt, const ::option *&entry, int err);
+int long_option(scan_state &s, int argc, char **argv, const char *optstring, const long_names &ln, int dashes,
+                std::size_t len, const found &m, char *&arg, int &opt, const ::option *&entry, int err);
+std::size_t name_length(const char *name);
+found match(const ::option *table, const char *name, std::size_t len);
+bool single_dash_is_long(const found &m, const char *optstring, unsigned char first);
+[[gnu::cold]] void report_long(const char *what, const char *prog, const char *written, std::size_t len,
+                               const ::option *table, const found &m);
+const char *suggestion(const ::option *table, const char *name, std::size_t len);
+int distance(const char *a, std::size_t n, const char *b, std::size_t m);
 const char *lookup(const char *optstring, unsigned char letter);
 [[gnu::noinline]] char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring);
 void increment_index(scan_state &s, char *const *argv);
@@ -41,7 +67,7 @@ bool is_marker(const char *e) { return std::strcmp(e, "--") == 0; }
 }
 
 // A new scan starts on another vector or another count, and only then;
-// the option string plays no part.
+// the option string plays no part.  optreset asks for one as well.
 void reset(scan_state &s, char **argv, int argc)
 {
     s.prev_argv = argv;
@@ -56,9 +82,10 @@ void reset(scan_state &s, char **argv, int argc)
 
 // The reset rule and the optind rule around one pass.  Inline, so that
 // getopt works on its state in place.
-inline int call(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
-                int err)
+inline int call(scan_state &s, int argc, char **argv, const char *optstring, const long_names &ln, char *&arg,
+                int &ind, int &opt, const ::option *&entry, int err)
 {
+    entry = nullptr;
     if (argv != s.prev_argv || argc != s.prev_argc)
         reset(s, argv, argc);
     // With no element, not even argv[0] is there to read.
@@ -69,7 +96,7 @@ inline int call(scan_state &s, int argc, char **argv, const char *optstring, cha
     }
     char *a;
     int o = opt;
-    const int result = pass(s, argc, argv, optstring, a, o, err);
+    const int result = pass(s, argc, argv, optstring, ln, a, o, entry, err);
     arg = a;
     opt = o;
     ind = result == -1 ? argc - s.nonopt : s.argv_index;
@@ -77,11 +104,11 @@ inline int call(scan_state &s, int argc, char **argv, const char *optstring, cha
 }
 
 // One call from the start of a pass to its result.  The look-ahead, the
-// rotation and the environment are kept out of line: most calls return a
-// letter, and they should not pay in registers for the rest.
-inline int pass(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &opt, int err)
+// rotation, the environment and the long names are kept out of line: most
+// calls return a letter, and they should not pay in registers for the rest.
+inline int pass(scan_state &s, int argc, char **argv, const char *optstring, const long_names &ln, char *&arg,
+                int &opt, const ::option *&entry, int err)
 {
-    int result;
     const char *e;
     for (;;) {
         arg = nullptr;
@@ -91,62 +118,242 @@ inline int pass(scan_state &s, int argc, char **argv, const char *optstring, cha
             increment_index(s, argv);
             e = argv[s.argv_index];
         }
-        if (e == nullptr) {
-            result = -1;
-            goto done;
-        }
+        if (e == nullptr)
+            return -1;
         if (!(s.dashdash || e[0] != '-' || e[1] == '\0'))
             break; // an option element
         if (optstring[0] == '-') {
             arg = argv[s.argv_index];
             increment_index(s, argv);
-            result = 1;
-            goto done;
+            return 1;
         }
         if (stop_mode(optstring)) {
             s.nonopt = argc - s.argv_index;
-            result = -1;
-            goto done;
+            return -1;
         }
-        if (permute_argv_once(s, argc, argv) != 0) {
-            result = -1;
-            goto done;
+        if (permute_argv_once(s, argc, argv) != 0)
+            return -1;
+    }
+
+    // An element is read as a long name only from its start: one already
+    // begun as letters goes on as letters, whichever function is called.
+    if (ln.f != form::letters && s.opt_offset == 1) {
+        const int dashes = e[1] == '-' ? 2 : 1; // "--" alone was the marker
+        if (dashes == 2 || ln.f == form::long_only) {
+            const std::size_t len = name_length(e + dashes);
+            const found m = match(ln.table, e + dashes, len);
+            if (dashes == 2 || single_dash_is_long(m, optstring, static_cast<unsigned char>(e[1])))
+                return long_option(s, argc, argv, optstring, ln, dashes, len, m, arg, opt, entry, err);
         }
     }
 
-    {
-        const unsigned char letter = static_cast<unsigned char>(e[s.opt_offset++]);
-        const char *entry = lookup(optstring, letter);
-        if (entry == nullptr) {
-            if (err)
-                std::fprintf(stderr, "%s: invalid option -- %c\n", argv[0], letter);
-            opt = letter;
-            increment_index(s, argv);
-            result = '?';
-            goto done;
-        }
-        result = letter;
-        if (entry[1] != ':') {
-            if (e[s.opt_offset] == '\0')
-                increment_index(s, argv);
-            goto done;
-        }
-        const bool required = entry[2] != ':';
-        if (e[s.opt_offset] != '\0')
-            arg = argv[s.argv_index] + s.opt_offset;
-        else if (required)
-            arg = look_ahead(s, argc, argv, optstring);
+    const unsigned char letter = static_cast<unsigned char>(e[s.opt_offset++]);
+    const char *spec = lookup(optstring, letter);
+    if (spec == nullptr) {
+        if (err)
+            std::fprintf(stderr, "%s: invalid option -- %c\n", argv[0], letter);
+        opt = letter;
         increment_index(s, argv);
-        if (arg == nullptr && required) {
-            opt = letter;
-            result = '?';
+        return '?';
+    }
+    if (spec[1] != ':') {
+        if (e[s.opt_offset] == '\0')
+            increment_index(s, argv);
+        return letter;
+    }
+    const bool required = spec[2] != ':';
+    if (e[s.opt_offset] != '\0')
+        arg = argv[s.argv_index] + s.opt_offset;
+    else if (required)
+        arg = look_ahead(s, argc, argv, optstring);
+    increment_index(s, argv);
+    if (arg == nullptr && required) {
+        opt = letter;
+        if (err)
+            std::fprintf(stderr, "%s: option requires an argument -- %c\n", argv[0], opt);
+        return '?';
+    }
+    return letter;
+}
+
+// The element at the scan position as one long option, m its match: the
+// whole element is used up, whatever the outcome.  The argument follows
+// the letters' rules: attached after '=', else for a required one the
+// look-ahead; an optional one is only ever attached.  *flag is written
+// only when the call succeeds.
+int long_option(scan_state &s, int argc, char **argv, const char *optstring, const long_names &ln, int dashes,
+                std::size_t len, const found &m, char *&arg, int &opt, const ::option *&entry, int err)
+{
+    char *written = argv[s.argv_index]; // with its dashes
+    char *const rest = written + dashes + len; // '=' or the end
+    if (m.index < 0) {
+        if (err)
+            report_long(m.ambiguous ? "ambiguous" : "unknown", argv[0], written, dashes + len, ln.table, m);
+        opt = 0;
+        increment_index(s, argv);
+        return '?';
+    }
+    const ::option &o = ln.table[m.index];
+    entry = &o;
+    const bool required = o.has_arg == required_argument;
+    const bool takes_one = required || o.has_arg == optional_argument; // any other value: none
+    const char *full_dashes = dashes == 2 ? "--" : "-";
+    if (*rest == '=') {
+        if (!takes_one) {
             if (err)
-                std::fprintf(stderr, "%s: option requires an argument -- %c\n", argv[0], opt);
+                std::fprintf(stderr, "%s: option '%s%s' takes no argument\n", argv[0], full_dashes, o.name);
+            opt = o.val;
+            increment_index(s, argv);
+            return '?';
+        }
+        arg = rest + 1;
+    } else if (required) {
+        arg = look_ahead(s, argc, argv, optstring);
+    }
+    increment_index(s, argv);
+    if (arg == nullptr && required) {
+        if (err)
+            std::fprintf(stderr, "%s: option '%s%s' requires an argument\n", argv[0], full_dashes, o.name);
+        opt = o.val;
+        return '?';
+    }
+    if (o.flag == nullptr)
+        return o.val;
+    *o.flag = o.val;
+    return 0;
+}
+
+// A long name as written ends at the first '=' or at the element's end.
+std::size_t name_length(const char *name)
+{
+    std::size_t n = 0;
+    while (name[n] != '\0' && name[n] != '=')
+        ++n;
+    return n;
+}
+
+bool same_argument(int a, int b)
+{
+    auto kind = [](int has_arg) { return has_arg == required_argument || has_arg == optional_argument ? has_arg : 0; };
+    return kind(a) == kind(b);
+}
+
+// An exact name wins, the first in table order.  Otherwise the one entry
+// whose name begins with the written one; several that would all give the
+// same result (has_arg, flag and val) count as the first of them.  An
+// empty name matches nothing.
+found match(const ::option *table, const char *name, std::size_t len)
+{
+    int first = -1;
+    bool ambiguous = false;
+    if (table == nullptr || len == 0)
+        return {-1, false};
+    for (int i = 0; table[i].name != nullptr; ++i) {
+        const char *n = table[i].name;
+        // name holds no NUL before len, so n's own NUL stops this too.
+        std::size_t k = 0;
+        while (k < len && n[k] == name[k])
+            ++k;
+        if (k < len)
+            continue;
+        if (n[len] == '\0')
+            return {i, false};
+        if (first < 0) {
+            first = i;
+        } else if (!ambiguous) {
+            const ::option &a = table[first], &b = table[i];
+            ambiguous = !same_argument(a.has_arg, b.has_arg) || a.flag != b.flag || a.val != b.val;
         }
     }
+    if (ambiguous)
+        return {-1, true};
+    return {first, false};
+}
 
-done:
-    return result;
+// getopt_long_only reads "-name" as a long option when an entry matches;
+// otherwise as letters, if its first letter is one of the option string;
+// failing both, as a long option all the same, so that the error names
+// what was written.
+bool single_dash_is_long(const found &m, const char *optstring, unsigned char first)
+{
+    return m.index >= 0 || lookup(optstring, first) == nullptr;
+}
+
+// The line for an unknown or an ambiguous name, written as it was given up
+// to '=', dashes and all.  An ambiguous one lists every entry it begins,
+// in table order; an unknown one may get a suggestion.
+[[gnu::cold]] void report_long(const char *what, const char *prog, const char *written, std::size_t len,
+                               const ::option *table, const found &m)
+{
+    const int dashes = written[1] == '-' ? 2 : 1;
+    const char *name = written + dashes;
+    const std::size_t name_len = len - static_cast<std::size_t>(dashes);
+    const char *full_dashes = dashes == 2 ? "--" : "-";
+    std::fprintf(stderr, "%s: %s option '%.*s'", prog, what, static_cast<int>(len), written);
+    if (m.ambiguous) {
+        const char *sep = " (";
+        for (const ::option *o = table; o->name != nullptr; ++o)
+            if (std::strncmp(o->name, name, name_len) == 0) {
+                std::fprintf(stderr, "%s%s%s", sep, full_dashes, o->name);
+                sep = ", ";
+            }
+        std::fputs(")\n", stderr);
+    } else if (const char *near = suggestion(table, name, name_len)) {
+        std::fprintf(stderr, "; did you mean '%s%s'?\n", full_dashes, near);
+    } else {
+        std::fputs("\n", stderr);
+    }
+}
+
+// Names longer than this are never compared, so that the distance needs no
+// more than three rows on the stack.
+constexpr std::size_t max_compared = 64;
+
+// The one table name within two edits of the written name and nearer than
+// the written name is long; null when there is none, or several (one name
+// listed twice counts once).
+const char *suggestion(const ::option *table, const char *name, std::size_t len)
+{
+    if (table == nullptr || len > max_compared)
+        return nullptr;
+    const char *near = nullptr;
+    for (const ::option *o = table; o->name != nullptr; ++o) {
+        std::size_t m = 0; // never reads past max_compared + 1 bytes of a long name
+        while (m <= max_compared && o->name[m] != '\0')
+            ++m;
+        if (m > max_compared)
+            continue;
+        const int d = distance(name, len, o->name, m);
+        if (d > 2 || static_cast<std::size_t>(d) >= len)
+            continue;
+        if (near != nullptr && std::strcmp(near, o->name) != 0)
+            return nullptr;
+        near = o->name;
+    }
+    return near;
+}
+
+// The edit distance of a and b, counting insertions, deletions,
+// substitutions and swaps of adjacent bytes, when it is at most 2; 3
+// stands for anything farther.  Both lengths are at most max_compared.
+int distance(const char *a, std::size_t n, const char *b, std::size_t m)
+{
+    if (n > m + 2 || m > n + 2)
+        return 3;
+    unsigned char rows[3][max_compared + 1]; // rows i - 2, i - 1 and i, cyclically
+    for (std::size_t j = 0; j <= m; ++j)
+        rows[0][j] = static_cast<unsigned char>(std::min<std::size_t>(j, 3));
+    for (std::size_t i = 1; i <= n; ++i) {
+        unsigned char *cur = rows[i % 3], *up = rows[(i - 1) % 3], *up2 = rows[(i + 1) % 3];
+        cur[0] = static_cast<unsigned char>(std::min<std::size_t>(i, 3));
+        for (std::size_t j = 1; j <= m; ++j) {
+            int d = std::min({up[j] + 1, cur[j - 1] + 1, up[j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d = std::min(d, up2[j - 2] + 1);
+            cur[j] = static_cast<unsigned char>(std::min(d, 3));
+        }
+    }
+    return rows[n % 3][m];
 }
 
 // The first letter of the option string that is this byte, or null.  A
@@ -251,20 +458,57 @@ void increment_index(scan_state &s, char *const *argv)
     return 0;
 }
 
+// The public functions' own state around one call.  optreset asks for a
+// new scan of the vector given, and any call that sees it clears it.
+inline int global_call(int argc, char *const argv[], const char *optstring, const long_names &ln, int *longindex)
+{
+    // The vector is the caller's to reorder: permute mode moves its pointers,
+    // never the strings, as the standard interface allows.
+    char **v = const_cast<char **>(argv);
+    if (optreset != 0) {
+        optreset = 0;
+        reset(global_scan, v, argc);
+    }
+    const ::option *entry;
+    const int result = call(global_scan, argc, v, optstring, ln, optarg, optind, optopt, entry, opterr);
+    if (entry != nullptr && longindex != nullptr)
+        *longindex = static_cast<int>(entry - ln.table);
+    return result;
+}
+
 } // namespace
 
 int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
          int err) noexcept
 {
-    return call(s, argc, argv, optstring, arg, ind, opt, err);
+    const ::option *entry;
+    return call(s, argc, argv, optstring, {nullptr, form::letters}, arg, ind, opt, entry, err);
+}
+
+int scan_long(scan_state &s, int argc, char **argv, const char *optstring, const ::option *longopts, form f,
+              char *&arg, int &ind, int &opt, const ::option *&entry, int err) noexcept
+{
+    return call(s, argc, argv, optstring, {longopts, f}, arg, ind, opt, entry, err);
 }
 
 } // namespace optscan::detail
 
 extern "C" int getopt(int argc, char *const argv[], const char *optstring) noexcept
 {
-    // The vector is the caller's to reorder: permute mode moves its pointers,
-    // never the strings, as the standard interface allows.
     using namespace optscan::detail;
-    return call(global_scan, argc, const_cast<char **>(argv), optstring, optarg, optind, optopt, opterr);
+    return global_call(argc, argv, optstring, {nullptr, form::letters}, nullptr);
+}
+
+extern "C" int getopt_long(int argc, char *const argv[], const char *optstring, const struct option *longopts,
+                           int *longindex) OPTSCAN_NOTHROW
+{
+    using namespace optscan::detail;
+    return global_call(argc, argv, optstring, {longopts, form::long_names}, longindex);
+}
+
+extern "C" int getopt_long_only(int argc, char *const argv[], const char *optstring,
+                                const struct option *longopts, int *longindex) OPTSCAN_NOTHROW
+{
+    using namespace optscan::detail;
+    return global_call(argc, argv, optstring, {longopts, form::long_only}, longindex);
 }
