@@ -1,5 +1,5 @@
-// Vectors, stderr capture and a checked run of getopt for the in-process
-// scanner tests.
+// Vectors, stderr capture and a checked run of getopt (or of any call of
+// the same kind) for the in-process scanner tests.
 #ifndef OPTSCAN_TESTS_SCAN_UTIL_H
 #define OPTSCAN_TESTS_SCAN_UTIL_H
 
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,11 +99,16 @@ struct outcome {
     int end = 0;              // optind after -1
 };
 
-// Calls getopt until -1 (at most 64 times), then once more after writing 1
+// One call of the scanner under test on (argc, argv); it may add to the
+// call's trace what getopt's trace does not show, between the result and
+// "=optarg".
+using step = std::function<int(int, char **, std::string &extra)>;
+
+// Calls step until -1 (at most 64 times), then once more after writing 1
 // into optind, which must change nothing. Checks on the way what holds for
 // every call: optopt changes only with result 63, optarg points into the
 // vector, the strings stay, and the vector only ever holds its own elements.
-outcome run(const char *optstring, char **argv, int argc, int err = 1)
+outcome run_steps(const step &call, char **argv, int argc, int err = 1)
 {
     std::vector<std::string> texts(argv, argv + argc);
     std::vector<char *> given(argv, argv + argc);
@@ -115,8 +121,14 @@ outcome run(const char *optstring, char **argv, int argc, int err = 1)
             const int before = optopt;
             optarg = stale;
             optind = stale_optind;
-            r = getopt(argc, argv, optstring);
-            std::string t = r == -1 ? "-1" : r == '?' ? "?" + letter(optopt) : r == 1 ? "1" : "'" + letter(r) + "'";
+            std::string extra;
+            r = call(argc, argv, extra);
+            std::string t = r == -1  ? "-1"
+                            : r == '?' ? "?" + letter(optopt)
+                            : r == 1   ? "1"
+                            : r == 0   ? "0"
+                                       : "'" + letter(r) + "'";
+            t += extra;
             if (optarg != nullptr)
                 t += "=" + std::string(optarg);
             o.trace += (n ? " " : "") + t + "@" + std::to_string(optind);
@@ -138,7 +150,9 @@ outcome run(const char *optstring, char **argv, int argc, int err = 1)
         const std::string v = show(argv, argc);
         optind = 1;
         optarg = stale;
-        EXPECT_EQ(getopt(argc, argv, optstring), -1) << "call after the end";
+        std::string extra;
+        EXPECT_EQ(call(argc, argv, extra), -1) << "call after the end";
+        EXPECT_EQ(extra, "") << "call after the end";
         EXPECT_EQ(optind, o.end) << "call after the end";
         EXPECT_EQ(optarg, nullptr) << "call after the end";
         EXPECT_EQ(show(argv, argc), v) << "call after the end";
@@ -150,6 +164,13 @@ outcome run(const char *optstring, char **argv, int argc, int err = 1)
     for (int i = 0; i < argc; ++i)
         EXPECT_EQ(std::string(given[i]), texts[i]) << "element " << i << " text changed";
     return o;
+}
+
+// The same for getopt with one option string.
+[[maybe_unused]] outcome run(const char *optstring, char **argv, int argc, int err = 1)
+{
+    return run_steps([optstring](int c, char **v, std::string &) { return getopt(c, v, optstring); }, argv, argc,
+                     err);
 }
 
 } // namespace

@@ -1,0 +1,380 @@
+// Long options: matching, arguments, results and errors, the suggestion,
+// the ordering modes with the look-ahead, getopt_long_only and its
+// fallback to letters, calls of the three functions mixed on one scan,
+// optreset, and the scanner objects with a table.
+
+#include <optscan/getopt.h>
+#include <getopt.h> // the C library's declarations: both must agree
+
+#include <gtest/gtest.h>
+
+#include "scan_util.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+static_assert(noexcept(getopt_long(0, std::declval<char *const *>(), "", nullptr, nullptr)),
+              "must match the C library's declaration");
+static_assert(noexcept(getopt_long_only(0, std::declval<char *const *>(), "", nullptr, nullptr)),
+              "must match the C library's declaration");
+
+namespace {
+
+const int initial_optreset = optreset;
+
+int f; // the one flag of the tables
+
+const option main_table[] = {
+    {"verbose", no_argument, nullptr, 'v'},      // 0
+    {"version", no_argument, nullptr, 'V'},      // 1
+    {"output", required_argument, nullptr, 'o'}, // 2
+    {"color", optional_argument, nullptr, 'c'},  // 3
+    {"colour", optional_argument, nullptr, 'c'}, // 4: the same as color
+    {"quiet", no_argument, &f, 1},               // 5
+    {"limit", required_argument, nullptr, 'l'},  // 6
+    {"debug", 3, nullptr, 'd'},                  // 7: any other has_arg is none
+    {"verb", no_argument, &f, 2},                // 8
+    {"debugging", no_argument, nullptr, 'd'},    // 9: the same as debug
+    {nullptr, 0, nullptr, 0},
+};
+
+// A name listed twice.
+const option dup_table[] = {
+    {"name", no_argument, nullptr, 'a'},
+    {"name", required_argument, nullptr, 'b'},
+    {"nameless", no_argument, nullptr, 'c'},
+    {"other", no_argument, nullptr, 'x'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Names at the length limit of the suggestion, and one byte over it.
+const std::string name64 = std::string(63, 'a') + "b", name65 = std::string(64, 'c') + "d";
+const option long_table[] = {
+    {name64.c_str(), no_argument, nullptr, 'a'},
+    {name65.c_str(), no_argument, nullptr, 'c'},
+    {nullptr, 0, nullptr, 0},
+};
+const std::string typo64 = "--" + std::string(63, 'a') + "x", typo65 = "--" + std::string(64, 'c') + "x";
+const std::string typo64_line = "p: unknown option '" + typo64 + "'; did you mean '--" + name64 + "'?\n";
+const std::string typo65_line = "p: unknown option '" + typo65 + "'\n";
+
+struct row {
+    const char *calls; // G getopt, L getopt_long, O getopt_long_only, call by call; the last goes on
+    const char *optstring;
+    const option *table;
+    std::vector<const char *> elements;
+    const char *trace;
+    const char *err;
+    const char *after = nullptr; // the elements behind "p" after the scan, when they moved
+};
+
+std::string describe(const row &r)
+{
+    std::string s = "row " + std::string(r.calls) + " \"" + r.optstring + "\" /";
+    for (const char *e : r.elements)
+        s += " \"" + std::string(e).substr(0, 20) + "\"";
+    return s;
+}
+
+// The call of the row's function for call n, adding to the trace what
+// getopt's does not show: #i when *longindex was written, (f=N) when the
+// flag was.
+step long_step(const row &r)
+{
+    auto n = std::make_shared<std::size_t>(0);
+    return [&r, n](int argc, char **argv, std::string &extra) {
+        const std::size_t last = std::char_traits<char>::length(r.calls) - 1;
+        const char fn = r.calls[std::min(*n, last)];
+        ++*n;
+        int index = -5;
+        f = 99;
+        const int result = fn == 'G'   ? getopt(argc, argv, r.optstring)
+                           : fn == 'L' ? getopt_long(argc, argv, r.optstring, r.table, &index)
+                                       : getopt_long_only(argc, argv, r.optstring, r.table, &index);
+        if (index != -5)
+            extra += "#" + std::to_string(index);
+        if (f != 99)
+            extra += "(f=" + std::to_string(f) + ")";
+        return result;
+    };
+}
+
+const option *const none = nullptr;
+const char *const requires_output = "p: option '--output' requires an argument\n";
+
+// Element 0 is "p"; optstring "vo:" unless a row says otherwise.  Trace as
+// in getopt_test.cpp (result, =optarg, @optind; ?x is 63 with optopt x,
+// <n> a byte that does not print), and between result and optarg #i when
+// *longindex became i, (f=N) when the flag became N.
+const row rows[] = {
+    // Matching: exact, a unique prefix, prefixes that give the same, ambiguous.
+    {"L", "vo:", main_table, {"--verbose"}, "'v'#0@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--verbo"}, "'v'#0@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--verb"}, "0#8(f=2)@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--vers"}, "'V'#1@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--ver"}, "?<0>@2 -1@2", "p: ambiguous option '--ver' (--verbose, --version, --verb)\n"},
+    {"L", "vo:", main_table, {"--col"}, "'c'#3@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--colou"}, "'c'#4@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--debu"}, "'d'#7@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--=x"}, "?<0>@2 -1@2", "p: unknown option '--'\n"},
+    {"L", "vo:", main_table, {"---verbose"}, "?<0>@2 -1@2", "p: unknown option '---verbose'; did you mean '--verbose'?\n"},
+    {"L", "vo:", dup_table, {"--name"}, "'a'#0@2 -1@2", ""},
+    {"L", "vo:", dup_table, {"--nam"}, "?<0>@2 -1@2", "p: ambiguous option '--nam' (--name, --name, --nameless)\n"},
+    {"L", "vo:", dup_table, {"--nmae"}, "?<0>@2 -1@2", "p: unknown option '--nmae'; did you mean '--name'?\n"},
+    // Arguments: attached after '=', separated by the look-ahead, optional
+    // only ever attached; flag and val; the two argument errors.
+    {"L", "vo:", main_table, {"--output=file"}, "'o'#2=file@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--output", "file"}, "'o'#2=file@3 -1@3", ""},
+    {"L", "vo:", main_table, {"--out=a=b"}, "'o'#2=a=b@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--output="}, "'o'#2=@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--output"}, "?o#2@2 -1@2", requires_output},
+    {"L", "vo:", main_table, {"--color=red"}, "'c'#3=red@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--color", "red"}, "'c'#3@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--verbose=1"}, "?v#0@2 -1@2", "p: option '--verbose' takes no argument\n"},
+    {"L", "vo:", main_table, {"--debug=1"}, "?d#7@2 -1@2", "p: option '--debug' takes no argument\n"},
+    {"L", "vo:", main_table, {"--quiet"}, "0#5(f=1)@2 -1@2", ""},
+    {"L", "vo:", main_table, {"--quiet=x"}, "?<1>#5@2 -1@2", "p: option '--quiet' takes no argument\n"},
+    {"L", "vo:", main_table, {"--limit", "--verbose", "5"}, "'l'#6=5@2 'v'#0@4 -1@4", ""},
+    {"L", "vo:", main_table, {"--limit", "-o", "a", "b"}, "'l'#6=a@2 'o'=b@5 -1@5", ""},
+    {"L", "vo:", main_table, {"-o", "--output", "x", "y"}, "'o'=x@2 'o'#2=y@5 -1@5", ""},
+    {"L", "vo:", main_table, {"--output", "--verbose"}, "?o#2@2 'v'#0@3 -1@3", requires_output},
+    // The suggestion: one name within two edits and nearer than the written
+    // name is long; withheld on a tie, for a far name, for a short one, and
+    // beyond 64 bytes.
+    {"L", "vo:", main_table, {"--outptu=3"}, "?<0>@2 -1@2", "p: unknown option '--outptu'; did you mean '--output'?\n"},
+    {"L", "vo:", main_table, {"--qiuet"}, "?<0>@2 -1@2", "p: unknown option '--qiuet'; did you mean '--quiet'?\n"},
+    {"L", "vo:", main_table, {"--vrb"}, "?<0>@2 -1@2", "p: unknown option '--vrb'; did you mean '--verb'?\n"},
+    {"L", "vo:", main_table, {"--colr"}, "?<0>@2 -1@2", "p: unknown option '--colr'\n"},
+    {"L", "vo:", main_table, {"--vb"}, "?<0>@2 -1@2", "p: unknown option '--vb'\n"},
+    {"L", "vo:", main_table, {"--xyzzy"}, "?<0>@2 -1@2", "p: unknown option '--xyzzy'\n"},
+    {"L", "vo:", long_table, {typo64.c_str()}, "?<0>@2 -1@2", typo64_line.c_str()},
+    {"L", "vo:", long_table, {typo65.c_str()}, "?<0>@2 -1@2", typo65_line.c_str()},
+    // A null table: every long name is unknown; getopt_long_only reads
+    // letters it holds.
+    {"L", "ab", none, {"--verbose", "-ab"}, "?<0>@2 'a'@2 'b'@3 -1@3", "p: unknown option '--verbose'\n"},
+    {"O", "ab", none, {"-ab", "-z", "-zq"}, "'a'@1 'b'@2 ?<0>@3 ?<0>@4 -1@4",
+     "p: unknown option '-z'\np: unknown option '-zq'\n"},
+    // getopt_long_only: the long match first, even for one letter the
+    // option string holds; letters when no single entry matches and the
+    // first letter is held; else the long error, with one dash.
+    {"O", "vo:l", main_table, {"-verbose", "--verbose"}, "'v'#0@2 'v'#0@3 -1@3", ""},
+    {"O", "vo:l", main_table, {"-verb"}, "0#8(f=2)@2 -1@2", ""},
+    {"O", "vo:l", main_table, {"-l", "10"}, "'l'#6=10@3 -1@3", ""},
+    {"O", "vo:l", main_table, {"-o", "x"}, "'o'#2=x@3 -1@3", ""},
+    {"O", "vo:l", main_table, {"-v"}, "'v'@2 -1@2", ""},
+    {"O", "vo:l", main_table, {"-ox"}, "'o'=x@2 -1@2", ""},
+    {"O", "vo:l", main_table, {"-ver"}, "'v'@1 ?e@2 -1@2", "p: invalid option -- e\n"},
+    {"O", "o:", main_table, {"-ver"}, "?<0>@2 -1@2", "p: ambiguous option '-ver' (-verbose, -version, -verb)\n"},
+    {"O", "o:", main_table, {"-zq"}, "?<0>@2 -1@2", "p: unknown option '-zq'\n"},
+    {"O", "v", main_table, {"-outptu"}, "?<0>@2 -1@2", "p: unknown option '-outptu'; did you mean '-output'?\n"},
+    {"O", "vo:l", main_table, {"-verbose=1"}, "?v#0@2 -1@2", "p: option '-verbose' takes no argument\n"},
+    {"O", "vo:l", main_table, {"-limit"}, "?l#6@2 -1@2", "p: option '-limit' requires an argument\n"},
+    {"O", "vo:l", main_table, {"-", "-quiet"}, "0#5(f=1)@2 -1@2", "", "-quiet -"},
+    // The ordering modes: a long element is an option element like "-x".
+    {"L", "vo:", main_table, {"x", "--output", "y", "--verbose", "z"}, "'o'#2=y@3 'v'#0@4 -1@4", "",
+     "--output y --verbose x z"},
+    {"L", "vo:", main_table, {"x", "--output"}, "?o#2@3 -1@2", requires_output, "--output x"},
+    {"L", "+vo:", main_table, {"--verbose", "x", "--output"}, "'v'#0@2 -1@2", ""},
+    {"L", "+o:", main_table, {"--output", "-", "x"}, "?o#2@2 -1@2", requires_output},
+    {"L", "-vo:", main_table, {"x", "--output", "y", "z"}, "1=x@2 'o'#2=y@4 1=z@5 -1@5", ""},
+    {"L", "vo:", main_table, {"--", "--verbose"}, "-1@2", ""},
+    {"L", "-vo:", main_table, {"--", "--verbose"}, "1=--verbose@3 -1@3", ""},
+    // Calls mixed on one scan: each reads the element at the scan position
+    // by its own rules, and an element begun as letters goes on as letters.
+    {"GO", "qu", main_table, {"-quiet"}, "'q'@1 'u'@1 ?i@2 -1@2", "p: invalid option -- i\n"},
+    {"LG", "v", main_table, {"--verbose", "--verbose"}, "'v'#0@2 ?-@3 -1@3", "p: invalid option -- -\n"},
+    {"GL", "v", main_table, {"--verbose", "--verbose"}, "?-@2 'v'#0@3 -1@3", "p: invalid option -- -\n"},
+    {"OL", "vo:", main_table, {"-verbose", "-verbose"}, "'v'#0@2 'v'@2 ?e@3 -1@3", "p: invalid option -- e\n"},
+};
+
+TEST(Long, Table)
+{
+    for (const row &r : rows) {
+        SCOPED_TRACE(describe(r));
+        char **argv = make_argv(r.elements);
+        const int argc = static_cast<int>(r.elements.size()) + 1;
+        const std::string before = show(argv, argc);
+        const outcome o = run_steps(long_step(r), argv, argc);
+        EXPECT_EQ(o.trace, r.trace);
+        EXPECT_EQ(o.err, r.err);
+        EXPECT_EQ(o.vector, r.after != nullptr ? r.after : before);
+    }
+}
+
+// opterr 0 silences the diagnostics and nothing else.
+TEST(Long, TableQuiet)
+{
+    for (const row &r : rows) {
+        SCOPED_TRACE(describe(r));
+        char **argv = make_argv(r.elements);
+        const outcome o = run_steps(long_step(r), argv, static_cast<int>(r.elements.size()) + 1, 0);
+        EXPECT_EQ(o.trace, r.trace);
+        EXPECT_EQ(o.err, "");
+    }
+}
+
+// A null longindex is allowed, and *flag is left alone by the errors.
+TEST(Long, NullLongindexAndUntouchedFlag)
+{
+    char **argv = make_argv({"--quiet=1", "--quiet", "--output"});
+    opterr = 0;
+    f = 5;
+    EXPECT_EQ(getopt_long(4, argv, "", main_table, nullptr), '?');
+    EXPECT_EQ(f, 5);
+    EXPECT_EQ(getopt_long(4, argv, "", main_table, nullptr), 0);
+    EXPECT_EQ(f, 1);
+    f = 5;
+    EXPECT_EQ(getopt_long(4, argv, "", main_table, nullptr), '?');
+    EXPECT_EQ(optopt, 'o');
+    EXPECT_EQ(f, 5);
+    EXPECT_EQ(getopt_long(4, argv, "", main_table, nullptr), -1);
+    opterr = 1;
+}
+
+// optreset restarts a scan of the very same vector, which nothing else
+// can; any call that sees it clears it.
+TEST(Optreset, RestartsTheSameVector)
+{
+    EXPECT_EQ(initial_optreset, 0);
+    char **argv = make_argv({"-a", "--verbose", "x"});
+    int index = -1;
+    EXPECT_EQ(getopt_long(4, argv, "a", main_table, &index), 'a');
+    EXPECT_EQ(getopt_long(4, argv, "a", main_table, &index), 'v');
+    EXPECT_EQ(getopt_long(4, argv, "a", main_table, &index), -1);
+    EXPECT_EQ(optind, 3);
+    EXPECT_EQ(getopt_long(4, argv, "a", main_table, &index), -1);
+
+    // Mid-scan too, and by getopt as well: element 1 comes first again.
+    optreset = 1;
+    EXPECT_EQ(getopt(4, argv, "a"), 'a');
+    EXPECT_EQ(optreset, 0);
+    EXPECT_EQ(optind, 2);
+    optreset = 1;
+    EXPECT_EQ(getopt_long_only(4, argv, "a", main_table, &index), 'a');
+    EXPECT_EQ(getopt_long_only(4, argv, "a", main_table, &index), 'v');
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(getopt_long_only(4, argv, "a", main_table, &index), -1);
+    EXPECT_EQ(optind, 3);
+}
+
+// A restart scans the vector as permute mode left it: the operands stand
+// at the end already and are set aside again.
+TEST(Optreset, RestartKeepsThePermutedOrder)
+{
+    unsetenv("POSIXLY_CORRECT");
+    char **argv = make_argv({"x", "--verbose", "y", "-a"});
+    EXPECT_EQ(getopt_long(5, argv, "a", main_table, nullptr), 'v');
+    EXPECT_EQ(getopt_long(5, argv, "a", main_table, nullptr), 'a');
+    EXPECT_EQ(getopt_long(5, argv, "a", main_table, nullptr), -1);
+    EXPECT_EQ(show(argv, 5), "--verbose -a x y");
+    EXPECT_EQ(optind, 3);
+    optreset = 1;
+    EXPECT_EQ(getopt_long(5, argv, "+a", main_table, nullptr), 'v');
+    EXPECT_EQ(getopt_long(5, argv, "+a", main_table, nullptr), 'a');
+    EXPECT_EQ(getopt_long(5, argv, "+a", main_table, nullptr), -1);
+    EXPECT_EQ(optind, 3);
+    EXPECT_EQ(show(argv, 5), "--verbose -a x y");
+}
+
+// Cleared even by a call that reads nothing; assigning optind still
+// restarts nothing.
+TEST(Optreset, ClearedByACountOfZeroOrLess)
+{
+    char *none_argv[] = {nullptr};
+    for (int argc : {0, -1}) {
+        optreset = 1;
+        EXPECT_EQ(getopt_long(argc, none_argv, "a", main_table, nullptr), -1);
+        EXPECT_EQ(optreset, 0);
+        EXPECT_EQ(optind, 0);
+    }
+    char **argv = make_argv({"-a", "-a"});
+    EXPECT_EQ(getopt(3, argv, "a"), 'a');
+    optind = 1;
+    EXPECT_EQ(getopt(3, argv, "a"), 'a');
+    EXPECT_EQ(getopt(3, argv, "a"), -1);
+    EXPECT_EQ(optind, 3);
+}
+
+// Scanner objects with a table give what getopt_long and getopt_long_only
+// give, with the entry matched in place of *longindex, and never touch the
+// public variables or optreset.
+TEST(LongScanner, GivesWhatGetoptLongGives)
+{
+    struct obj_row {
+        optscan::single_dash dash;
+        const char *optstring;
+        std::vector<const char *> elements;
+        const char *trace; // result, #entry index, =arg, @index
+    } obj_rows[] = {
+        {optscan::single_dash::no, "vo:", {"--verb", "--out", "-v", "x", "--col=1", "-verbose"},
+         "0#8=@2 'o'#2=x@3 'v'@5 'c'#3=1@6 'v'@6 ?e@7 -1@7"},
+        {optscan::single_dash::yes, "vo:", {"-verb", "-out", "-v", "x", "-col=1", "--zz"},
+         "0#8=@2 'o'#2=x@3 'v'@5 'c'#3=1@6 ?<0>@7 -1@7"},
+        {optscan::single_dash::no, "vo:", {"--output"}, "?o#2=@2 -1@2"},
+    };
+    for (const obj_row &r : obj_rows) {
+        SCOPED_TRACE(r.trace);
+        char **argv = make_argv(r.elements);
+        const int argc = static_cast<int>(r.elements.size()) + 1;
+        optarg = nullptr;
+        optind = 7;
+        optopt = 'z';
+        optreset = 0;
+        f = 0;
+        optscan::scanner s(argc, argv, r.optstring, main_table, r.dash);
+        s.diagnostics(false);
+        std::string t;
+        for (int n = 0; n < 20; ++n) {
+            const int res = s.next();
+            t += (n ? " " : "") + std::string(res == -1    ? "-1"
+                                              : res == '?' ? "?" + letter(s.error_letter())
+                                              : res == 0   ? "0"
+                                                           : "'" + letter(res) + "'");
+            if (s.long_option() != nullptr)
+                t += "#" + std::to_string(s.long_option() - main_table) + "=" + (s.arg() ? s.arg() : "");
+            else if (s.arg() != nullptr)
+                t += "=" + std::string(s.arg());
+            t += "@" + std::to_string(s.index());
+            if (res == -1)
+                break;
+        }
+        EXPECT_EQ(t, r.trace);
+        EXPECT_EQ(optarg, nullptr);
+        EXPECT_EQ(optind, 7);
+        EXPECT_EQ(optopt, 'z');
+    }
+}
+
+// Without a table the objects read "--name" as letters, as getopt does.
+TEST(LongScanner, NoTableReadsLetters)
+{
+    char **argv = make_argv({"--x"});
+    optscan::scanner s(2, argv, "x-");
+    s.diagnostics(false);
+    EXPECT_EQ(s.next(), '-');
+    EXPECT_EQ(s.long_option(), nullptr);
+    EXPECT_EQ(s.next(), 'x');
+    EXPECT_EQ(s.next(), -1);
+}
+
+TEST(LongScanner, RangeForNamesTheEntry)
+{
+    char **argv = make_argv({"in", "--output", "-v", "out", "--quiet", "-verb"});
+    optscan::options opts(7, argv, "vo:", main_table, optscan::single_dash::yes);
+    std::string seen;
+    f = 0;
+    for (auto opt : opts) {
+        seen += opt.longopt != nullptr ? std::string(opt.longopt->name) : letter(opt.letter);
+        seen += opt.arg != nullptr ? "=" + std::string(opt.arg) + " " : " ";
+    }
+    EXPECT_EQ(seen, "output=out v quiet verb ");
+    EXPECT_EQ(f, 2);
+    std::vector<std::string> operands(opts.operands().begin(), opts.operands().end());
+    EXPECT_EQ(operands, (std::vector<std::string>{"in"}));
+}
+
+} // namespace
