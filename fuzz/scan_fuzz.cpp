@@ -6,9 +6,16 @@
 //   bit 0       opterr
 //   bits 1-2    POSIXLY_CORRECT: 1 present and empty, 2 present "1", else absent
 //   bit 3       count -1: the vector is the terminating null alone
+//   bits 4-5    1 getopt_long, 2 getopt_long_only, else getopt
+//   bit 6       a null table (getopt_long and getopt_long_only)
 //   field 1     the option string (byte 1 is dropped: it would be a letter
 //               that in-order mode's result 1 hides)
-//   fields 2..  the elements, element 0 first; none gives count 0
+//   field 2     with getopt_long or getopt_long_only: the table, entries
+//               separated by ','; each one byte B, then the name.  B & 3
+//               is has_arg (3 stands for any other value), (B >> 2) & 3
+//               the flag (1 and 2 the checker's two, else null), B >> 4
+//               picks val from a fixed list
+//   fields ..   the elements, element 0 first; none gives count 0
 
 #include "scan_check.h"
 
@@ -36,10 +43,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (char ch : fields[0])
         if (ch != '\1')
             c.optstring += ch;
+    std::size_t first_element = 1;
+    const unsigned calls = (settings >> 4) & 3;
+    if (calls == 1 || calls == 2) {
+        c.calls = calls == 1 ? scan_check::form::long_names : scan_check::form::long_only;
+        c.null_table = (settings & 64) != 0;
+        if (fields.size() > 1 && !c.null_table) {
+            // vals never -1 or 1, which the checker cannot tell from the end and an operand
+            static const int vals[] = {'a', 'b', 'o', 'v', '?', 0, ':', 300, 'x', 'c', -2, 255, 'A', 'z', 2, 'q'};
+            std::string::size_type at = 0;
+            const std::string &t = fields[1];
+            while (at < t.size()) {
+                std::string::size_type end = t.find(',', at);
+                if (end == std::string::npos)
+                    end = t.size();
+                if (end > at) { // an empty entry has not even its byte
+                    const unsigned b = static_cast<unsigned char>(t[at]);
+                    const unsigned flag = (b >> 2) & 3;
+                    c.table.push_back({t.substr(at + 1, end - at - 1), (b & 3) == 3 ? 7 : static_cast<int>(b & 3),
+                                       flag == 1 || flag == 2 ? static_cast<int>(flag) - 1 : -1, vals[b >> 4]});
+                }
+                at = end + 1;
+            }
+        }
+        first_element = 2;
+    }
     if (settings & 8) {
         c.count = -1;
     } else {
-        c.elements.assign(fields.begin() + 1, fields.end());
+        if (fields.size() > first_element)
+            c.elements.assign(fields.begin() + static_cast<std::ptrdiff_t>(first_element), fields.end());
         c.count = static_cast<int>(c.elements.size());
     }
 

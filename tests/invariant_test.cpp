@@ -116,10 +116,71 @@ std::string element(rng &r, const std::string &optstring)
     }
 }
 
+// Long names that share prefixes, are one edit apart, or are one letter
+// long, so that exact, prefix, ambiguous and suggested matches are common.
+const char *const long_names[] = {"verbose", "verb", "version", "v", "output", "out", "outfile", "color",
+                                  "colour", "col", "a", "ab", "abc", "help", "hlep", "x-y", "o"};
+
+std::vector<scan_check::long_entry> random_table(rng &r)
+{
+    static const int vals[] = {'a', 'b', 'o', 'v', 'x', '?', ':', 0, 300, 'c', -2};
+    std::vector<scan_check::long_entry> t;
+    for (unsigned n = r.below(7); n > 0; --n) {
+        scan_check::long_entry e;
+        e.name = r.one_in(12) ? "" : long_names[r.below(sizeof long_names / sizeof *long_names)];
+        e.has_arg = r.one_in(8) ? 3 : static_cast<int>(r.below(3));
+        e.flag = r.one_in(3) ? static_cast<int>(r.below(2)) : -1;
+        e.val = vals[r.below(sizeof vals / sizeof *vals)];
+        t.push_back(e);
+    }
+    return t;
+}
+
+// A long name as written: mostly one of the table's or a prefix of one,
+// sometimes one edit away, sometimes any of the pool.
+std::string written_name(rng &r, const scan_check::scan_case &c)
+{
+    std::string name = !c.table.empty() && !r.one_in(4) ? c.table[r.below(static_cast<unsigned>(c.table.size()))].name
+                                                        : long_names[r.below(sizeof long_names / sizeof *long_names)];
+    switch (r.below(6)) {
+    case 0: // a prefix
+        name.resize(r.below(static_cast<unsigned>(name.size()) + 1));
+        break;
+    case 1: // one edit
+        if (!name.empty()) {
+            std::size_t at = r.below(static_cast<unsigned>(name.size()));
+            switch (r.below(4)) {
+            case 0: name.erase(at, 1); break;
+            case 1: name.insert(at, 1, r.from("aelrxo-")); break;
+            case 2: name[at] = r.from("aelrxo-"); break;
+            default:
+                if (at + 1 < name.size())
+                    std::swap(name[at], name[at + 1]);
+            }
+        }
+        break;
+    }
+    return name;
+}
+
+std::string long_element(rng &r, const scan_check::scan_case &c)
+{
+    std::string e = (c.calls == scan_check::form::long_only && r.one_in(2) ? "-" : "--") + written_name(r, c);
+    if (r.one_in(3))
+        e += "=" + (r.one_in(3) ? std::string() : word(r));
+    return e;
+}
+
 scan_check::scan_case random_case(rng &r)
 {
     scan_check::scan_case c;
     c.optstring = optstring(r);
+    if (r.one_in(2)) {
+        c.calls = r.one_in(3) ? scan_check::form::long_only : scan_check::form::long_names;
+        c.null_table = r.one_in(10);
+        if (!c.null_table)
+            c.table = random_table(r);
+    }
     c.opterr = r.one_in(4) ? 0 : 1;
     static const scan_check::posix envs[] = {scan_check::posix::absent, scan_check::posix::absent,
                                              scan_check::posix::empty, scan_check::posix::set};
@@ -131,7 +192,8 @@ scan_check::scan_case random_case(rng &r)
     static const char *const names[] = {"p", "p", "p", "p", "-a", "--"};
     c.elements.push_back(r.one_in(4) ? bytes(r, 5) : names[r.below(6)]);
     for (unsigned n = r.below(9); n > 0; --n)
-        c.elements.push_back(element(r, c.optstring));
+        c.elements.push_back(c.calls != scan_check::form::letters && r.one_in(2) ? long_element(r, c)
+                                                                                  : element(r, c.optstring));
     c.count = static_cast<int>(c.elements.size());
     return c;
 }
@@ -174,7 +236,9 @@ TEST(Invariants, HoldForRandomCommandLines)
     EXPECT_EQ(opterr, opterr_before);
 }
 
-// A scanner object must give what getopt gives, call by call, and leave the
+// A scanner object must give what getopt gives (getopt_long and
+// getopt_long_only with the same table), call by call, with the entry it
+// names where *longindex is written and the same flags, and leave the
 // vector in the same order, without touching the public variables.
 std::string object_differs(const scan_check::scan_case &c)
 {
@@ -195,18 +259,33 @@ std::string object_differs(const scan_check::scan_case &c)
     const int opterr_before = opterr;
     opterr = 0;
     optopt = '?';
-    optscan::scanner s(c.count, by_object.argv(), os);
+    // The object's form of a null table: none with single_dash::yes, and
+    // one with no entry for getopt_long's.
+    static const option no_entry[] = {{nullptr, 0, nullptr, 0}};
+    const bool long_form = c.calls != scan_check::form::letters;
+    const option *object_table = by_object.table();
+    if (long_form && object_table == nullptr && c.calls == scan_check::form::long_names)
+        object_table = no_entry;
+    optscan::scanner s(c.count, by_object.argv(), os, object_table,
+                       c.calls == scan_check::form::long_only ? optscan::single_dash::yes : optscan::single_dash::no);
     s.diagnostics(false);
     std::string a, b;
     for (int calls = 0; calls < 4 * static_cast<int>(n) + 8; ++calls) {
         char *const marker = optarg = const_cast<char *>("untouched");
-        const int r = getopt(c.count, by_getopt.argv(), os);
+        int index = -1;
+        const int r = !long_form ? getopt(c.count, by_getopt.argv(), os)
+                      : c.calls == scan_check::form::long_only
+                          ? getopt_long_only(c.count, by_getopt.argv(), os, by_getopt.table(), &index)
+                          : getopt_long(c.count, by_getopt.argv(), os, by_getopt.table(), &index);
         a += std::to_string(r) + "=" + where(by_getopt, optarg) + "@" + std::to_string(optind) + "?" +
-             std::to_string(optopt) + " ";
+             std::to_string(optopt) + "#" + std::to_string(index) + "f" + std::to_string(by_getopt.flags[0]) + "," +
+             std::to_string(by_getopt.flags[1]) + " ";
         optarg = marker;
         const int q = s.next();
+        const int entry = s.long_option() != nullptr ? static_cast<int>(s.long_option() - object_table) : -1;
         b += std::to_string(q) + "=" + where(by_object, s.arg()) + "@" + std::to_string(s.index()) + "?" +
-             std::to_string(s.error_letter()) + " ";
+             std::to_string(s.error_letter()) + "#" + std::to_string(entry) + "f" + std::to_string(by_object.flags[0]) +
+             "," + std::to_string(by_object.flags[1]) + " ";
         if (optarg != marker)
             return "the object wrote optarg";
         if (r == -1 && q == -1)
@@ -347,6 +426,96 @@ TEST(Invariants, CheckerRejectsFaultyScans)
     for (const row &r : rows) {
         scan_check::scan_case c{r.optstring, r.elements, static_cast<int>(r.elements.size()), 1,
                                 scan_check::posix::absent};
+        EXPECT_EQ(chain.scan(c), "") << scan_check::row(c);
+    }
+}
+
+// Faulty long-option scanners: getopt_long or getopt_long_only with one
+// fault added.
+
+int flag_on_error(int argc, char *const argv[], const char *os, const option *t, int *longindex)
+{
+    int index = -99;
+    int r = getopt_long(argc, argv, os, t, &index);
+    if (index != -99) {
+        *longindex = index;
+        if (r == '?' && t[index].flag != nullptr)
+            *t[index].flag = t[index].val;
+    }
+    return r;
+}
+
+int index_on_unknown(int argc, char *const argv[], const char *os, const option *t, int *longindex)
+{
+    int r = getopt_long(argc, argv, os, t, longindex);
+    if (r == '?' && optopt == 0)
+        *longindex = 0;
+    return r;
+}
+
+int never_suggests(int argc, char *const argv[], const char *os, const option *t, int *longindex)
+{
+    const int err = opterr;
+    opterr = 0;
+    int r = getopt_long(argc, argv, os, t, longindex);
+    opterr = err;
+    if (r == '?' && err)
+        std::fprintf(stderr, "%s: unknown option '%s'\n", argv[0], argv[optind - 1]);
+    return r;
+}
+
+int optional_takes_next(int argc, char *const argv[], const char *os, const option *t, int *longindex)
+{
+    int index = -99;
+    int r = getopt_long(argc, argv, os, t, &index);
+    if (index != -99) {
+        *longindex = index;
+        if (t[index].has_arg == optional_argument && optarg == nullptr && argv[optind] != nullptr)
+            optarg = argv[optind];
+    }
+    return r;
+}
+
+int val_despite_flag(int argc, char *const argv[], const char *os, const option *t, int *longindex)
+{
+    int index = -99;
+    int r = getopt_long(argc, argv, os, t, &index);
+    if (index != -99) {
+        *longindex = index;
+        if (r == 0)
+            r = t[index].val;
+    }
+    return r;
+}
+
+TEST(Invariants, CheckerRejectsFaultyLongScans)
+{
+    using scan_check::form;
+    const std::vector<scan_check::long_entry> table = {
+        {"verbose", no_argument, -1, 'v'}, {"color", optional_argument, -1, 'c'}, {"quiet", no_argument, 0, 'q'},
+        {"output", required_argument, -1, 'o'}};
+    struct row {
+        scan_check::long_step_fn step;
+        form calls;
+        std::vector<std::string> elements;
+        const char *fault; // part of the report expected
+    } rows[] = {
+        {flag_on_error, form::long_names, {"p", "--quiet=1"}, "no flag written"},
+        {index_on_unknown, form::long_names, {"p", "--zzz"}, "expected *longindex untouched"},
+        {never_suggests, form::long_names, {"p", "--outptu"}, "did you mean"},
+        {optional_takes_next, form::long_names, {"p", "--color", "red"}, "also taken"},
+        {val_despite_flag, form::long_names, {"p", "--quiet"}, "a result of the table"},
+        {getopt_long, form::long_only, {"p", "-verbose"}, "optind 1"}, // read as letters
+        {getopt_long_only, form::long_names, {"p", "-output", "x"}, "expected *longindex untouched"},
+    };
+    scan_check::vector_chain chain;
+    for (const row &r : rows) {
+        if (r.step == never_suggests && !scan_check::catches_stderr)
+            continue; // diagnostics cannot be caught on this C library
+        scan_check::scan_case c{"v", r.elements, static_cast<int>(r.elements.size()), 1, scan_check::posix::absent,
+                                r.calls, table};
+        std::string fault = chain.scan(c, nullptr, r.step);
+        EXPECT_NE(fault.find(r.fault), std::string::npos) << scan_check::row(c) << "\n    reported: " << fault;
         EXPECT_EQ(chain.scan(c), "") << scan_check::row(c);
     }
 }

@@ -1,9 +1,11 @@
-// Invariants of one whole getopt scan, judged only from what a caller can
-// see: the results, optarg, optind, optopt, standard error and the vector.
+// Invariants of one whole scan by getopt, getopt_long or getopt_long_only,
+// judged only from what a caller can see: the results, optarg, optind,
+// optopt, *longindex, the flags, standard error and the vector.
 // The randomized test and the fuzz target both judge scans with it.
 //
 //     scan_check::vector_chain chain;
-//     scan_check::scan_case c{"o:a", {"p", "-o", "-", "-a", "x"}, 5, 1, scan_check::posix::absent};
+//     scan_check::scan_case c{"o:a", {"p", "-o", "-", "-a", "x"}, 5, 1, scan_check::posix::absent,
+//                             scan_check::form::long_names, {{"out", required_argument, -1, 'o'}}};
 //     std::string fault = chain.scan(c);          // "" when every invariant holds
 //     if (!fault.empty()) puts(scan_check::row(c).c_str());
 //
@@ -50,6 +52,34 @@
 // other call writes anything).  optind is the option element's index while
 // its script goes on, and greater after its last letter or a hand-back.
 //
+// Long options (a case that calls getopt_long or getopt_long_only with a
+// table, or a null one).  An option element that begins with "--", and
+// with getopt_long_only one with a single '-', is one call, NAME the text
+// behind its dashes up to the first '=', W the element up to that '=', D
+// its dashes, matched as: an exact name (the first), else the one entry
+// whose name begins with NAME, several that agree in has_arg (anything
+// but 1 and 2 counting as 0), flag and val counting as the first; an empty
+// NAME matches nothing.  A single-dash element that matches nothing, or
+// is ambiguous, while its first letter is in the option string, is read
+// as letters instead, by the script above.  The call:
+//   no entry            63, optopt 0; "E: ambiguous option 'W' (DN1, DN2)\n"
+//                       with every entry NAME begins, in table order, or
+//                       "E: unknown option 'W'\n", with "; did you mean
+//                       'DN'?" before the newline when N is the one name
+//                       (a name listed twice counting once) 1 or 2 edits
+//                       from NAME (swaps of neighbours included) and
+//                       fewer than NAME has bytes, neither over 64 bytes
+//   '=' and no argument 63, optopt val, "E: option 'DN' takes no argument\n"
+//   '=' otherwise       the result, optarg behind the '='
+//   required            the result with optarg at a whole element, by the
+//                       rule for a letter's; or 63, optopt val,
+//                       "E: option 'DN' requires an argument\n"
+//   optional, none      the result, optarg null
+// (N the entry's name; the result is val, or 0 after *flag = val when
+// flag is set; *longindex is the entry whenever one matched, errors
+// included, and untouched otherwise; a flag is written only by a call that
+// succeeds).  optind is greater than the element's index after its call.
+//
 // Besides: results are -1, 1 (in-order only), 63 or a letter of the option
 // string; optind is within 0..argc and written by every call (-1 and 1 are
 // written into it in turn before each call, which must neither restart nor
@@ -62,8 +92,9 @@
 // element; two more calls after -1 return -1 with the same optind and change
 // nothing.
 //
-// The option string must not hold byte 1: an accepted letter 1 could not
-// be told from in-order mode's result 1.  Standard error is caught by
+// The option string must not hold byte 1, nor an entry's val be 1 or -1:
+// an accepted letter 1 could not be told from in-order mode's result 1,
+// nor a val of -1 from the end.  Standard error is caught by
 // swapping the stderr stream, which glibc allows; elsewhere diagnostics
 // go unchecked (catches_stderr is false).
 
@@ -99,12 +130,25 @@ namespace scan_check {
 
 enum class posix { absent, empty, set }; // POSIXLY_CORRECT: unset, "", "1"
 
+enum class form { letters, long_names, long_only }; // getopt, getopt_long, getopt_long_only
+
+/// One entry of a long-option table.
+struct long_entry {
+    std::string name; // no NUL inside
+    int has_arg;      // any value; other than 1 and 2 means none
+    int flag;         // -1: null; 0 or 1: one of the checker's two flags
+    int val;          // never -1 or 1: the end and in-order mode's 1
+};
+
 struct scan_case {
     std::string optstring;             // no byte 1
     std::vector<std::string> elements; // element 0 first; no NUL inside
     int count;                         // elements.size(), or <= 0 for a vector of the null alone
     int opterr;
     posix env;
+    form calls = form::letters;
+    std::vector<long_entry> table{}; // the long options, unless calls is letters
+    bool null_table = false;       // pass a null table (table then empty)
 };
 
 #ifdef __GLIBC__
@@ -205,12 +249,16 @@ private:
     FILE *mem_ = nullptr;
 };
 
+constexpr int untouched = -12345; // in *longindex and the flags before each call
+
 struct call {
     int result;
     char *arg;
     int ind;
     int opt;
     std::string err;
+    int index = untouched; // *longindex after the call
+    int flags[2] = {untouched, untouched};
 };
 
 inline std::string show(const std::vector<call> &calls)
@@ -225,6 +273,11 @@ inline std::string show(const std::vector<call> &calls)
             out += std::to_string(k.result);
         if (k.result == '?')
             out += "(optopt " + std::to_string(k.opt) + ")";
+        if (k.index != untouched)
+            out += "#" + std::to_string(k.index);
+        for (int f = 0; f < 2; ++f)
+            if (k.flags[f] != untouched)
+                out += "(flag" + std::to_string(f) + "=" + std::to_string(k.flags[f]) + ")";
         if (k.arg != nullptr)
             out += "=" + quote(k.arg);
         out += "@" + std::to_string(k.ind);
@@ -249,16 +302,138 @@ inline const char *lookup(const std::string &optstring, unsigned char letter)
     return std::strchr(s[0] == '-' ? s + 1 : s, letter);
 }
 
-enum class kind { unknown, none, optional, required, handback };
+enum class kind { unknown, none, optional, required, handback, long_done, long_required, long_error };
 
 // One call the walk of the final vector asks for.
 struct expect {
     kind k;
     unsigned char letter;
     int pos;              // index in the final vector of the element it comes from
-    const char *attached; // the rest of the element behind the letter, or null
+    const char *attached; // the rest of the element behind the letter (or behind '='), or null
     bool last;            // the element's last call
+    // A long option:
+    int entry = -1;    // the entry matched, or -1
+    int opt = 0;       // optopt of a long_error
+    std::string line{}; // the diagnostic of a long_error, or of a missing argument
 };
+
+// 0 none, 1 required, 2 optional.
+inline int arg_kind(int has_arg) { return has_arg == 1 || has_arg == 2 ? has_arg : 0; }
+
+// The long name written in an element, behind its dashes, as the table
+// sees it: the entry, or -1 with every entry it begins when there are
+// several that differ (ambiguous), or none.
+struct name_match {
+    int entry = -1;
+    std::vector<int> ambiguous;
+};
+
+inline name_match match_name(const std::vector<long_entry> &t, const std::string &name)
+{
+    name_match m;
+    if (name.empty())
+        return m;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i].name == name) {
+            m.entry = static_cast<int>(i);
+            return m;
+        }
+    std::vector<int> begun;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i].name.compare(0, name.size(), name) == 0)
+            begun.push_back(static_cast<int>(i));
+    if (begun.empty())
+        return m;
+    const long_entry &a = t[begun[0]];
+    for (int i : begun) {
+        const long_entry &b = t[i];
+        if (arg_kind(a.has_arg) != arg_kind(b.has_arg) || a.flag != b.flag || a.val != b.val) {
+            m.ambiguous = begun;
+            return m;
+        }
+    }
+    m.entry = begun[0];
+    return m;
+}
+
+// Edit distance with adjacent swaps (optimal string alignment), unbounded.
+inline std::size_t edit_distance(const std::string &a, const std::string &b)
+{
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The one name (one listed twice counts once) within 1 or 2 edits and
+// nearer than the written name is long; "" when there is none or several.
+// Names over 64 bytes are not compared.
+inline std::string suggestion(const std::vector<long_entry> &t, const std::string &name)
+{
+    std::string near;
+    if (name.size() > 64)
+        return near;
+    for (const long_entry &e : t) {
+        if (e.name.size() > 64)
+            continue;
+        const std::size_t d = edit_distance(name, e.name);
+        if (d < 1 || d > 2 || d >= name.size() || e.name == near)
+            continue;
+        if (!near.empty())
+            return "";
+        near = e.name;
+    }
+    return near;
+}
+
+// The one call a long option element asks for.  dashes is 1 or 2, eq the
+// place of the first '=' behind them (or npos), nm the match of name.
+inline expect long_expect(const scan_case &c, const std::string &e0, const std::string &s, char *element, int pos,
+                          std::size_t dashes, std::size_t eq, const std::string &name, const name_match &nm)
+{
+    expect x{kind::long_error, 0, pos, nullptr, true};
+    const std::string written = s.substr(0, eq), dash(dashes, '-');
+    if (nm.entry < 0) {
+        x.opt = 0;
+        if (!nm.ambiguous.empty()) {
+            x.line = e0 + ": ambiguous option '" + written + "' (";
+            for (std::size_t i = 0; i < nm.ambiguous.size(); ++i)
+                x.line += (i ? ", " : "") + dash + c.table[nm.ambiguous[i]].name;
+            x.line += ")\n";
+        } else {
+            const std::string near = suggestion(c.table, name);
+            x.line = e0 + ": unknown option '" + written + "'" +
+                     (near.empty() ? "" : "; did you mean '" + dash + near + "'?") + "\n";
+        }
+        return x;
+    }
+    const long_entry &e = c.table[nm.entry];
+    x.entry = nm.entry;
+    if (eq != std::string::npos && arg_kind(e.has_arg) == 0) {
+        x.opt = e.val;
+        x.line = e0 + ": option '" + dash + e.name + "' takes no argument\n";
+        return x;
+    }
+    if (eq != std::string::npos) {
+        x.k = kind::long_done;
+        x.attached = element + eq + 1;
+    } else if (arg_kind(e.has_arg) == 1) {
+        x.k = kind::long_required;
+        x.line = e0 + ": option '" + dash + e.name + "' requires an argument\n";
+    } else {
+        x.k = kind::long_done;
+    }
+    return x;
+}
+
 
 enum class mode { in_order, stop, permute };
 
@@ -275,7 +450,17 @@ inline std::string row(const scan_case &c)
         out += "count " + std::to_string(c.count) + ", ";
     out += "opterr " + std::to_string(c.opterr) + ", POSIXLY_CORRECT ";
     out += c.env == posix::absent ? "absent" : c.env == posix::empty ? "\"\"" : "\"1\"";
-    return out;
+    if (c.calls == form::letters)
+        return out;
+    out += c.calls == form::long_names ? ", getopt_long, table " : ", getopt_long_only, table ";
+    if (c.null_table)
+        return out + "null";
+    out += "{";
+    for (const long_entry &e : c.table)
+        out += "{" + detail::quote(e.name) + ", " + std::to_string(e.has_arg) + ", " +
+               (e.flag < 0 ? std::string("null") : "&flag" + std::to_string(e.flag)) + ", " + std::to_string(e.val) +
+               "}, ";
+    return out + "{null}}";
 }
 
 /// The vector of a case: count + 1 slots, each element a block of its own.
@@ -293,12 +478,27 @@ public:
             blocks_.push_back(b);
         }
         argv_[n] = nullptr;
+        // The table too is of exact size, each name a block of its own.
+        if (c.calls != form::letters && !c.null_table) {
+            table_ = new option[c.table.size() + 1];
+            for (std::size_t i = 0; i < c.table.size(); ++i) {
+                const long_entry &e = c.table[i];
+                char *b = new char[e.name.size() + 1];
+                std::memcpy(b, e.name.c_str(), e.name.size() + 1);
+                names_.push_back(b);
+                table_[i] = option{b, e.has_arg, e.flag < 0 ? nullptr : &flags[e.flag], e.val};
+            }
+            table_[c.table.size()] = option{nullptr, 0, nullptr, 0};
+        }
     }
     ~heap_vector()
     {
         for (char *b : blocks_)
             delete[] b;
+        for (char *b : names_)
+            delete[] b;
         delete[] argv_;
+        delete[] table_;
     }
     heap_vector(const heap_vector &) = delete;
     heap_vector &operator=(const heap_vector &) = delete;
@@ -306,18 +506,26 @@ public:
     char **argv() const { return argv_; }
     /// The element pointers in their given order.
     const std::vector<char *> &blocks() const { return blocks_; }
+    /// The long-option table, or null.
+    const option *table() const { return table_; }
+    /// What the entries' flag pointers point at.
+    int flags[2] = {0, 0};
 
 private:
     char **argv_;
     std::vector<char *> blocks_;
+    option *table_ = nullptr;
+    std::vector<char *> names_;
 };
 
-/// The scanner under judgement; getopt unless a test of the checker itself
-/// puts a faulty one in its place.
+/// The scanner under judgement: getopt, getopt_long or getopt_long_only as
+/// the case says, unless a test of the checker itself puts a faulty one in
+/// its place.
 using step_fn = int (*)(int, char *const *, const char *);
+using long_step_fn = int (*)(int, char *const *, const char *, const option *, int *);
 
 /// Scans c on v to the end and returns "" or the first invariant broken.
-inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getopt)
+inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullptr, long_step_fn long_step = nullptr)
 {
     using namespace detail;
     const int argc = c.count;
@@ -327,6 +535,15 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
         return "the case is not checkable: its option string holds byte 1";
     if (argc > 0 && static_cast<std::size_t>(argc) != c.elements.size())
         return "the case is not checkable: count and elements disagree";
+    for (const long_entry &e : c.table)
+        if (e.val == -1 || e.val == 1 || e.flag < -1 || e.flag > 1 || e.name.find('\0') != std::string::npos)
+            return "the case is not checkable: an entry's val is -1 or 1, or its flag or name is not one it can be";
+    if (step == nullptr)
+        step = getopt;
+    if (long_step == nullptr)
+        long_step = c.calls == form::long_only ? getopt_long_only : getopt_long;
+    const bool long_form = c.calls != form::letters;
+    const option *table = v.table();
 
     env_guard env(c.env);
     const int saved_opterr = opterr;
@@ -337,16 +554,29 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
     } restore_opterr{saved_opterr};
 
     static char foreign[] = "not an element";
-    err_capture cap(2 * (argc > 0 ? c.elements[0].size() : 0) + 128);
+    // Room for the longest line: an ambiguous one lists every name.
+    std::size_t line_room = 2 * (argc > 0 ? c.elements[0].size() : 0) + 128;
+    for (const std::string &e : c.elements)
+        line_room = std::max(line_room, 2 * e.size() + 128);
+    for (const long_entry &e : c.table)
+        line_room += 2 * (e.name.size() + 4);
+    err_capture cap(line_room);
     int calls_made = 0;
     auto one = [&]() {
         call k{};
         optarg = foreign;
         optind = (calls_made++ & 1) ? 1 : -1;
-        k.err = cap.during([&] { k.result = step(argc, argv, os); });
+        int index = untouched;
+        v.flags[0] = v.flags[1] = untouched;
+        k.err = cap.during([&] {
+            k.result = long_form ? long_step(argc, argv, os, table, &index) : step(argc, argv, os);
+        });
         k.arg = optarg;
         k.ind = optind;
         k.opt = optopt;
+        k.index = index;
+        k.flags[0] = v.flags[0];
+        k.flags[1] = v.flags[1];
         return k;
     };
 
@@ -358,7 +588,8 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
         std::string fault;
         for (int i = 0; i < 3 && fault.empty(); ++i) {
             call k = one();
-            if (k.result != -1 || k.ind != 0 || k.arg != nullptr || k.opt != opt0 || !k.err.empty())
+            if (k.result != -1 || k.ind != 0 || k.arg != nullptr || k.opt != opt0 || !k.err.empty() ||
+                k.index != untouched || k.flags[0] != untouched || k.flags[1] != untouched)
                 fault = "count " + std::to_string(argc) + ": call " + std::to_string(i + 1) + " gave " +
                         show({k}) + ", not -1 with optind 0, optarg null, optopt unchanged, nothing written";
         }
@@ -416,15 +647,18 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
         if (k.ind < 0 || k.ind > argc)
             return "optind " + std::to_string(k.ind) + " outside 0.." + std::to_string(argc) + trace();
         bool letter = k.result >= 1 && k.result <= 255 && lookup(c.optstring, static_cast<unsigned char>(k.result));
+        for (const long_entry &e : c.table)
+            letter = letter || k.result == (e.flag < 0 ? e.val : 0);
         if (!(k.result == -1 || k.result == '?' || (k.result == 1 && m == mode::in_order) || letter))
-            return "result " + std::to_string(k.result) + " is neither -1, 63, a letter of the option string nor "
-                   "in-order mode's 1" + trace();
+            return "result " + std::to_string(k.result) + " is neither -1, 63, a letter of the option string, "
+                   "a result of the table nor in-order mode's 1" + trace();
         std::size_t off;
         if (k.arg != nullptr && owner(k.arg, off) < 0)
             return "optarg points outside every element" + trace();
         if (k.result == -1) {
-            if (k.arg != nullptr || !k.err.empty() || k.opt != opt_before)
-                return "the -1 call set optarg, optopt or wrote to standard error" + trace();
+            if (k.arg != nullptr || !k.err.empty() || k.opt != opt_before || k.index != untouched ||
+                k.flags[0] != untouched || k.flags[1] != untouched)
+                return "the -1 call set optarg, optopt, *longindex or a flag, or wrote to standard error" + trace();
             end = k;
             calls.pop_back();
             break;
@@ -477,6 +711,7 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
     }
 
     // The walk.
+    const std::string e0 = c.elements[0];
     std::vector<expect> ex;
     bool marker = false;
     for (int p = 1; p < K; ++p) {
@@ -492,6 +727,16 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
             continue;
         }
         if (!marker && s.size() > 1 && s[0] == '-') {
+            if (long_form && (s[1] == '-' || c.calls == form::long_only)) {
+                const std::size_t dashes = s[1] == '-' ? 2 : 1; // "--" alone was the marker
+                const std::size_t eq = s.find('=', dashes);
+                const std::string name = s.substr(dashes, eq == std::string::npos ? eq : eq - dashes);
+                const name_match nm = match_name(c.table, name);
+                if (dashes == 2 || nm.entry >= 0 || lookup(c.optstring, static_cast<unsigned char>(s[1])) == nullptr) {
+                    ex.push_back(long_expect(c, e0, s, V[p], p, dashes, eq, name, nm));
+                    continue;
+                }
+            }
             for (std::size_t o = 1;;) {
                 const unsigned char letter = static_cast<unsigned char>(s[o++]);
                 const bool at_end = o == s.size();
@@ -537,18 +782,49 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
     }
 
     // The calls against the walk, one by one.
-    const std::string e0 = c.elements[0];
     int opt_prev = opt0; // optopt before the call being judged
     for (std::size_t j = 0; j < ex.size() && j < calls.size(); ++j) {
         const expect &x = ex[j];
         const call &k = calls[j];
+        const bool long_option = x.k == kind::long_done || x.k == kind::long_required || x.k == kind::long_error;
         const std::string who =
             "call " + std::to_string(j + 1) + " (" +
             (x.k == kind::handback ? std::string("hand-back of ")
+             : long_option         ? std::string("long option ")
                                    : "letter " + quote(std::string(1, static_cast<char>(x.letter))) + " of ") +
             quote(V[x.pos]) + ")";
         if (x.last ? k.ind <= x.pos : k.ind != x.pos)
             return who + ": optind " + std::to_string(k.ind) + trace();
+        // A separated argument: a whole element behind the option and in
+        // front of the operands, with nothing between that an earlier
+        // call did not take or that does not begin with '-'.
+        auto separated = [&]() -> std::string {
+            std::size_t off = 0;
+            int i = owner(k.arg, off);
+            if (off != 0)
+                return who + ": expected a whole element as its argument" + trace();
+            int pf = pos[i];
+            if (pf <= x.pos || pf >= K)
+                return who + ": argument " + quote(k.arg) + " stands at " + std::to_string(pf) +
+                       ", not behind its option and in front of the operands" + trace();
+            for (int q = x.pos + 1; q < pf; ++q)
+                if (V[q][0] != '-' && !(taker[index_of[q]] >= 0 && taker[index_of[q]] < static_cast<int>(j)))
+                    return who + ": argument " + quote(k.arg) + " was taken over " + quote(V[q]) + trace();
+            return "";
+        };
+        // *longindex is the entry whenever one matched, and a flag is
+        // written only by a call that succeeds with its entry.
+        const long_entry *e = x.entry >= 0 ? &c.table[x.entry] : nullptr;
+        const bool succeeded = x.k == kind::long_done || (x.k == kind::long_required && k.arg != nullptr);
+        int flags[2] = {untouched, untouched};
+        if (succeeded && e->flag >= 0)
+            flags[e->flag] = e->val;
+        if (k.index != (e != nullptr ? x.entry : untouched) || k.flags[0] != flags[0] || k.flags[1] != flags[1])
+            return who + ": expected *longindex " + (e != nullptr ? std::to_string(x.entry) : "untouched") +
+                   (succeeded && e->flag >= 0 ? " and flag" + std::to_string(e->flag) + " = " + std::to_string(e->val)
+                                              : " and no flag written") +
+                   trace();
+        const int long_result = e == nullptr ? '?' : e->flag >= 0 ? 0 : e->val;
         bool error = false;
         switch (x.k) {
         case kind::handback:
@@ -578,27 +854,42 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
                 error = true;
                 break;
             }
-            {
-                std::size_t off;
-                int i = owner(k.arg, off);
-                if (k.result != x.letter || off != 0)
-                    return who + ": expected the letter with a whole element as its argument" + trace();
-                int pf = pos[i];
-                if (pf <= x.pos || pf >= K)
-                    return who + ": argument " + quote(k.arg) + " stands at " + std::to_string(pf) +
-                           ", not behind its option and in front of the operands" + trace();
-                for (int q = x.pos + 1; q < pf; ++q)
-                    if (V[q][0] != '-' && !(taker[index_of[q]] >= 0 && taker[index_of[q]] < static_cast<int>(j)))
-                        return who + ": argument " + quote(k.arg) + " was taken over " + quote(V[q]) + trace();
+            if (k.result != x.letter)
+                return who + ": expected the letter with a whole element as its argument" + trace();
+            if (std::string fault = separated(); !fault.empty())
+                return fault;
+            break;
+        case kind::long_done:
+            if (k.result != long_result || k.arg != x.attached)
+                return who + ": expected " + std::to_string(long_result) + " with optarg " +
+                       (x.attached ? "behind the '='" : "null") + trace();
+            break;
+        case kind::long_required:
+            if (k.arg == nullptr) {
+                if (k.result != '?' || k.opt != e->val)
+                    return who + ": argument missing, expected 63 with optopt the entry's val" + trace();
+                error = true;
+                break;
             }
+            if (k.result != long_result)
+                return who + ": expected " + std::to_string(long_result) + " with a whole element as its argument" +
+                       trace();
+            if (std::string fault = separated(); !fault.empty())
+                return fault;
+            break;
+        case kind::long_error:
+            if (k.result != '?' || k.arg != nullptr || k.opt != x.opt)
+                return who + ": expected 63 with optopt " + std::to_string(x.opt) + ", optarg null" + trace();
+            error = true;
             break;
         }
         if (!error && k.opt != opt_prev)
             return who + ": optopt changed without an error" + trace();
         std::string line;
         if (error && c.opterr != 0 && catches_stderr)
-            line = e0 + (x.k == kind::unknown ? ": invalid option -- " : ": option requires an argument -- ") +
-                   static_cast<char>(x.letter) + "\n";
+            line = long_option ? x.line
+                               : e0 + (x.k == kind::unknown ? ": invalid option -- " : ": option requires an argument -- ") +
+                                     static_cast<char>(x.letter) + "\n";
         if (catches_stderr && k.err != line)
             return who + ": standard error got " + quote(k.err) + ", expected " + quote(line) + trace();
         opt_prev = k.opt;
@@ -611,6 +902,7 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
     for (int r = 0; r < 2; ++r) {
         call k = one(); // one() writes optind first: that must not restart or resume the scan
         if (k.result != -1 || k.ind != K || k.arg != nullptr || k.opt != end.opt || !k.err.empty() ||
+            k.index != untouched || k.flags[0] != untouched || k.flags[1] != untouched ||
             std::vector<char *>(argv, argv + argc) != V || argv[argc] != nullptr)
             return "a call after -1 gave " + show({k}) + " or changed something" + trace();
     }
@@ -623,12 +915,12 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
 /// count); the check is explicit all the same.
 class vector_chain {
 public:
-    std::string scan(const scan_case &c, step_fn step = getopt)
+    std::string scan(const scan_case &c, step_fn step = nullptr, long_step_fn long_step = nullptr)
     {
         auto next = std::make_unique<heap_vector>(c);
         if (previous_ && next->argv() == previous_->argv())
             return "two scans in a row got the same vector address";
-        std::string fault = scan_check::scan(c, *next, step);
+        std::string fault = scan_check::scan(c, *next, step, long_step);
         previous_ = std::move(next);
         return fault;
     }
