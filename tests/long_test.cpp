@@ -1,10 +1,13 @@
 // Long options: matching, arguments, results and errors, the suggestion,
 // the ordering modes with the look-ahead, getopt_long_only and its
 // fallback to letters, calls of the three functions mixed on one scan,
-// optreset, and the scanner objects with a table.
+// optreset, and the scanner objects with a table.  Built twice: with the
+// platform's struct option, and with the header's own definition of it.
 
 #include <optscan/getopt.h>
+#ifndef OPTSCAN_NO_PLATFORM_GETOPT_H
 #include <getopt.h> // the C library's declarations: both must agree
+#endif
 
 #include <gtest/gtest.h>
 

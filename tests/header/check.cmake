@@ -1,18 +1,23 @@
 cmake_minimum_required(VERSION 3.25)
 # Compiles the public header with COMPILER as LANG (c or c++) in the
 # standard STD, warnings as errors, alone and next to the system's
-# <unistd.h> and <getopt.h> in either order.  INCLUDE_DIR holds
-# optscan/getopt.h; WORK_DIR takes the translation units.
+# <unistd.h> and <getopt.h> in either order, and with its own struct
+# option.  INCLUDE_DIR holds optscan/getopt.h; WORK_DIR takes the
+# translation units.
 
-# name|headers before ours|headers after ours
+# name|headers before ours|headers after ours|macros defined first.  The
+# last two pretend the platform has no <getopt.h>: the header defines
+# struct option itself.
 set(orders
-    "alone||"
-    "unistd.h first|<unistd.h>|"
-    "unistd.h after||<unistd.h>"
-    "getopt.h first|<getopt.h>|"
-    "getopt.h after||<getopt.h>"
-    "both first|<unistd.h>,<getopt.h>|"
-    "both after||<getopt.h>,<unistd.h>")
+    "alone|||"
+    "unistd.h first|<unistd.h>||"
+    "unistd.h after||<unistd.h>|"
+    "getopt.h first|<getopt.h>||"
+    "getopt.h after||<getopt.h>|"
+    "both first|<unistd.h>,<getopt.h>||"
+    "both after||<getopt.h>,<unistd.h>|"
+    "own struct option|||OPTSCAN_NO_PLATFORM_GETOPT_H"
+    "own struct option, unistd.h after||<unistd.h>|OPTSCAN_NO_PLATFORM_GETOPT_H")
 if(LANG STREQUAL "c")
     set(ext c)
     # Strict C hides the POSIX declarations unless asked for them.
@@ -29,10 +34,14 @@ foreach(order IN LISTS orders)
     list(GET parts 0 name)
     list(GET parts 1 before)
     list(GET parts 2 after)
+    list(GET parts 3 macros)
     string(REPLACE "," ";" before "${before}")
     string(REPLACE "," ";" after "${after}")
 
     set(tu "")
+    foreach(m IN LISTS macros)
+        string(APPEND tu "#define ${m}\n")
+    endforeach()
     if(before OR after)
         string(APPEND tu "${posix}")
     endif()
