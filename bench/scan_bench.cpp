@@ -149,6 +149,43 @@ void rotate_tails(char **argv, int argc, int pairs)
     }
 }
 
+// 32 long names in groups that share prefixes, so that matching one
+// compares several bytes of its neighbours.  Every entry takes an optional
+// argument: "--name" and "--name=value" are both accepted.
+const char *const long_names[32] = {
+    "color",   "color-scheme", "colour",    "columns", "config",    "config-file", "config-dir",  "context",
+    "debug",   "debug-level",  "define",    "delete",  "dry-run",   "directory",   "diff",        "dump",
+    "output",  "output-format", "out-dir",  "overwrite", "verbose", "verbosity",   "version",     "verify",
+    "include", "include-dir",  "input",     "interactive", "limit", "line-length", "list",        "log-file",
+};
+
+const option *long_table()
+{
+    static option table[33];
+    for (int i = 0; i < 32; ++i)
+        table[i] = option{long_names[i], optional_argument, nullptr, 256 + i};
+    table[32] = option{nullptr, 0, nullptr, 0};
+    return table;
+}
+
+// n elements: the 32 names in table order, over and over, each written
+// as prefix + name + suffix.
+arg_vector::shape long_elements(int n, const char *suffix)
+{
+    static std::vector<std::string> texts[2];
+    std::vector<std::string> &t = texts[suffix[0] != '\0'];
+    if (t.empty())
+        for (const char *name : long_names)
+            t.push_back(std::string("--") + name + suffix);
+    arg_vector::run all{{}, n / 32}, rest{{}, 1};
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        all.group.push_back(t[i].c_str());
+        if (static_cast<int>(i) < n % 32)
+            rest.group.push_back(t[i].c_str());
+    }
+    return {all, rest};
+}
+
 struct scan_case {
     const char *name;
     const char *vector; // for the summary
@@ -158,6 +195,8 @@ struct scan_case {
     // A memmove bound, timed on the same vector after each scan.  A case
     // that has one is quadratic by nature and runs to 2^15 elements only.
     void (*bound)(char **argv, int argc) = nullptr;
+    // A long-option table: the scan is getopt_long's.
+    const option *(*longopts)() = nullptr;
 };
 
 const scan_case cases[] = {
@@ -180,6 +219,10 @@ const scan_case cases[] = {
      [](int n) { return arg_vector::shape{{{"x", "-a"}, n / 2}}; },
      [](int n) { return tally{n / 2, 0, 0, n / 2 + 1}; },
      [](char **argv, int argc) { rotate_tails(argv, argc, (argc - 1) / 2); }},
+    {"long_names", "\"--name\" x N, 32 names", "ifro:a", [](int n) { return long_elements(n, ""); },
+     [](int n) { return tally{n, 0, 0, n + 1}; }, nullptr, long_table},
+    {"long_values", "\"--name=value\" x N, 32 names", "ifro:a", [](int n) { return long_elements(n, "=value"); },
+     [](int n) { return tally{n, 0, 0, n + 1}; }, nullptr, long_table},
 };
 
 void per_element(benchmark::State &state, int elements)
@@ -193,6 +236,7 @@ void scan_bench(benchmark::State &state, const scan_case &c)
     const int n = static_cast<int>(state.range(0));
     arg_vector v(c.shape(n));
     const tally want = c.expected(n);
+    const option *const table = c.longopts != nullptr ? c.longopts() : nullptr;
     long allocated = 0;
     double scanning = 0, bound = 0;
     std::vector<char *> scanned;
@@ -200,16 +244,22 @@ void scan_bench(benchmark::State &state, const scan_case &c)
         char **argv = v.restore();
         end_scan();
         tally got{0, 0, 0, 0};
-        const long before = allocations.load(std::memory_order_relaxed);
-        const auto t0 = clock_type::now();
-        for (int r; (r = getopt(v.argc(), argv, c.optstring)) != -1;) {
+        auto count = [&got](int r) {
             if (r == 1)
                 ++got.operands;
             else if (r == '?')
                 ++got.errors;
             else
                 ++got.letters;
-        }
+        };
+        const long before = allocations.load(std::memory_order_relaxed);
+        const auto t0 = clock_type::now();
+        if (table == nullptr)
+            for (int r; (r = getopt(v.argc(), argv, c.optstring)) != -1;)
+                count(r);
+        else
+            for (int r; (r = getopt_long(v.argc(), argv, c.optstring, table, nullptr)) != -1;)
+                count(r);
         const auto t1 = clock_type::now();
         allocated += allocations.load(std::memory_order_relaxed) - before;
         scanning += seconds(t0, t1);
@@ -305,8 +355,9 @@ public:
         if (families_.empty())
             return;
         const std::vector<Run> *floor = find("floor");
-        out << "\n| Case | Vector | Option string | N | ns per element | x floor | fit | allocations per scan | x memmove bound |\n"
-            << "|---|---|---|---:|---:|---:|---|---:|---:|\n";
+        const std::vector<Run> *letters = find("letters");
+        out << "\n| Case | Vector | Option string | N | ns per element | x floor | x letters | fit | allocations per scan | x memmove bound |\n"
+            << "|---|---|---|---:|---:|---:|---:|---|---:|---:|\n";
         for (const auto &[name, runs] : families_) {
             const Run &last = *std::max_element(runs.begin(), runs.end(), [](const Run &a, const Run &b) {
                 return a.complexity_n < b.complexity_n;
@@ -317,7 +368,9 @@ public:
                 << " | " << (c != nullptr ? std::string("\"") + c->optstring + "\"" : "-") << " | " << last.complexity_n
                 << " | " << fixed(ns) << " | ";
             const Run *f = floor != nullptr ? at(*floor, last.complexity_n) : nullptr;
-            out << (f != nullptr ? fixed(ns / ns_per_element(*f)) : "-") << " | " << fit(runs) << " | ";
+            out << (f != nullptr ? fixed(ns / ns_per_element(*f)) : "-") << " | ";
+            const Run *l = letters != nullptr && c != nullptr ? at(*letters, last.complexity_n) : nullptr;
+            out << (l != nullptr ? fixed(ns / ns_per_element(*l)) : "-") << " | " << fit(runs) << " | ";
             const auto a = last.counters.find("allocs");
             out << (a != last.counters.end() ? fixed(a->second.value) : "-") << " | ";
             const auto b = last.counters.find("x_memmove");

@@ -248,10 +248,13 @@ found match(const ::option *table, const char *name, std::size_t len)
     bool ambiguous = false;
     if (table == nullptr || len == 0)
         return {-1, false};
+    const char head = name[0];
     for (int i = 0; table[i].name != nullptr; ++i) {
         const char *n = table[i].name;
+        if (n[0] != head)
+            continue; // most entries end here, at one byte
         // name holds no NUL before len, so n's own NUL stops this too.
-        std::size_t k = 0;
+        std::size_t k = 1;
         while (k < len && n[k] == name[k])
             ++k;
         if (k < len)
