@@ -9,6 +9,18 @@
 #include <cstdlib>   // getenv: POSIXLY_CORRECT
 #include <cstring>   // strcmp, memmove
 
+// Code layout hints only; a compiler without them loses nothing else.
+#if defined(__GNUC__)
+#define NOINLINE [[gnu::noinline]]
+#define COLD [[gnu::noinline, gnu::cold]]
+#elif defined(_MSC_VER)
+#define NOINLINE __declspec(noinline)
+#define COLD __declspec(noinline)
+#else
+#define NOINLINE
+#define COLD
+#endif
+
 [[maybe_unused]] static const char ID[] = "$Id$";
 
 extern "C" {
@@ -27,15 +39,15 @@ scan_state global_scan;
 // look-ahead, the element advance, the rotation.
 inline int pass(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &opt, int err);
 const char *lookup(const char *optstring, unsigned char letter);
-[[gnu::noinline]] char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring);
+NOINLINE char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring);
 void increment_index(scan_state &s, char *const *argv);
-[[gnu::noinline]] int permute_argv_once(scan_state &s, int argc, char **argv);
+NOINLINE int permute_argv_once(scan_state &s, int argc, char **argv);
 
 bool is_marker(const char *e) { return std::strcmp(e, "--") == 0; }
 
 // Stop mode ends the scan at the first operand.  Only asked for when an
 // operand matters, since it reads the environment.
-[[gnu::noinline, gnu::cold]] bool stop_mode(const char *optstring)
+COLD bool stop_mode(const char *optstring)
 {
     return optstring[0] == '+' || (optstring[0] != '-' && std::getenv("POSIXLY_CORRECT") != nullptr);
 }
@@ -164,7 +176,7 @@ const char *lookup(const char *optstring, unsigned char letter)
 // later element that does not begin with '-', behind every argument taken so
 // far.  Stop mode must not reach past an operand, so there it gives up at
 // one that begins with '-' and stays on it for the rest of the scan.
-[[gnu::noinline]] char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring)
+NOINLINE char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring)
 {
     if (s.argv_index2 < s.argv_index)
         s.argv_index2 = s.argv_index;
@@ -212,7 +224,7 @@ void increment_index(scan_state &s, char *const *argv)
 // vector then stands exactly as if each had been set aside on its own, one
 // rotation each, but the tail moves once.  Returns 1 when the scan position
 // has reached the set-aside operands, so that nothing is left to scan.
-[[gnu::noinline]] int permute_argv_once(scan_state &s, int argc, char **argv)
+NOINLINE int permute_argv_once(scan_state &s, int argc, char **argv)
 {
     const int first = s.argv_index;
     const int limit = argc - s.nonopt;
@@ -261,10 +273,21 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg
 
 } // namespace optscan::detail
 
-extern "C" int getopt(int argc, char *const argv[], const char *optstring) noexcept
+extern "C" int getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW
 {
     // The vector is the caller's to reorder: permute mode moves its pointers,
     // never the strings, as the standard interface allows.
     using namespace optscan::detail;
     return call(global_scan, argc, const_cast<char **>(argv), optstring, optarg, optind, optopt, opterr);
 }
+
+#ifdef __GLIBC__
+// glibc's headers turn a call of getopt in a strict POSIX C program
+// (_POSIX_C_SOURCE alone) into one of __posix_getopt, its own scanner by
+// another name; that call must reach this one too.
+extern "C" OPTSCAN_API int __posix_getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW;
+extern "C" int __posix_getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW
+{
+    return getopt(argc, argv, optstring);
+}
+#endif

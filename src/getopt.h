@@ -40,22 +40,50 @@
 #ifndef OPTSCAN_GETOPT_H
 #define OPTSCAN_GETOPT_H
 
+#include <limits.h> /* any header of glibc's own defines __GLIBC__ */
+
+/* The C library may declare getopt too, and C++ allows the two
+ * declarations only with the same exception specification: glibc's is
+ * noexcept, those of MinGW-w64, musl and the rest are not. */
+#ifndef OPTSCAN_NOTHROW
+#if defined(__cplusplus) && defined(__GLIBC__)
+#define OPTSCAN_NOTHROW noexcept
+#else
+#define OPTSCAN_NOTHROW
+#endif
+#endif /* OPTSCAN_NOTHROW */
+
+/* A Windows program that uses the library as a DLL must import its
+ * variables; the CMake package and the pkg-config file define OPTSCAN_DLL
+ * for it.  MinGW-w64's <getopt.h> declares the same names without the
+ * import: seen after ours it would silently drop it, so it is seen first. */
+#ifndef OPTSCAN_API
+#if defined(_WIN32) && defined(OPTSCAN_DLL)
+#ifdef OPTSCAN_BUILDING
+#define OPTSCAN_API __declspec(dllexport)
+#else
+#define OPTSCAN_API __declspec(dllimport)
+#if defined(__has_include)
+#if __has_include(<getopt.h>)
+#include <getopt.h>
+#endif
+#endif /* __has_include */
+#endif /* OPTSCAN_BUILDING */
+#else
+#define OPTSCAN_API
+#endif /* _WIN32 && OPTSCAN_DLL */
+#endif /* OPTSCAN_API */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-extern char *optarg; /* argument of the last letter, or the operand; else null */
-extern int optind;   /* index of the next element to scan; first operand at -1 */
-extern int opterr;   /* nonzero: write diagnostics to stderr (default 1) */
-extern int optopt;   /* letter of the last error (default '?') */
+OPTSCAN_API extern char *optarg; /* argument of the last letter, or the operand; else null */
+OPTSCAN_API extern int optind;   /* index of the next element to scan; first operand at -1 */
+OPTSCAN_API extern int opterr;   /* nonzero: write diagnostics to stderr (default 1) */
+OPTSCAN_API extern int optopt;   /* letter of the last error (default '?') */
 
-/* The C library's own declaration is noexcept in C++; ours must match it
- * so that both may be seen, in either order. */
-#ifdef __cplusplus
-int getopt(int argc, char *const argv[], const char *optstring) noexcept;
-#else
-int getopt(int argc, char *const argv[], const char *optstring);
-#endif
+OPTSCAN_API int getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW;
 
 #ifdef __cplusplus
 } /* extern "C" */
@@ -93,8 +121,8 @@ struct scan_state {
 
 // One call of the scanner; arg, ind and opt take the places of optarg,
 // optind and optopt, err that of opterr.
-int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
-         int err) noexcept;
+OPTSCAN_API int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
+                     int err) noexcept;
 
 } // namespace detail
 
