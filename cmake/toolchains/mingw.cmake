@@ -16,5 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
                 OUTPUT_VARIABLE libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
 get_filename_component(runtime_dir "${libstdcxx}" DIRECTORY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wineprefix
-                                  "${runtime_dir};/usr/${triple}/lib")
+# One prefix serves a build and the outside projects its tests build.
+if(NOT OPTSCAN_WINEPREFIX)
+    set(OPTSCAN_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${OPTSCAN_WINEPREFIX}
+                                  ${runtime_dir}:/usr/${triple}/lib)

@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.25)
-# Compiles the public header with COMPILER as LANG (c or c++) in the
-# standard STD, warnings as errors, alone and next to the system's
+# Compiles the public header with COMPILER and FLAGS as LANG (c or c++) in
+# the standard STD, warnings as errors, alone and next to the system's
 # <unistd.h> and <getopt.h> in either order.  INCLUDE_DIR holds
 # optscan/getopt.h; WORK_DIR takes the translation units.
 
@@ -22,7 +22,22 @@ else()
     set(posix "")
 endif()
 
+separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 file(MAKE_DIRECTORY ${WORK_DIR})
+set(compile ${COMPILER} -x ${LANG} -std=${STD} -Wall -Wextra -Wpedantic -Werror -fsyntax-only ${flags})
+
+# In C++ our getopt must be noexcept exactly when the C library's own is:
+# asked of a translation unit that sees only the C library's declaration.
+set(nothrow 0)
+if(LANG STREQUAL "c++")
+    file(WRITE ${WORK_DIR}/platform.cpp
+         "#include <unistd.h>\nextern char *const *v;\nstatic_assert(noexcept(getopt(0, v, \"\")), \"\");\n")
+    execute_process(COMMAND ${compile} ${WORK_DIR}/platform.cpp RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(rc EQUAL 0)
+        set(nothrow 1)
+    endif()
+endif()
+
 set(failed "")
 foreach(order IN LISTS orders)
     string(REPLACE "|" ";" parts "${order}")
@@ -48,8 +63,7 @@ foreach(order IN LISTS orders)
     string(MAKE_C_IDENTIFIER "${name}" file)
     set(source ${WORK_DIR}/${file}.${ext})
     file(WRITE ${source} "${tu}")
-    execute_process(COMMAND ${COMPILER} -x ${LANG} -std=${STD} -Wall -Wextra -Wpedantic -Werror -fsyntax-only
-                            -I${INCLUDE_DIR} ${source}
+    execute_process(COMMAND ${compile} -DOPTSCAN_PLATFORM_NOTHROW=${nothrow} -I${INCLUDE_DIR} ${source}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT rc EQUAL 0)
         string(APPEND failed "--- ${name} (${source}):\n${out}\n")
@@ -57,5 +71,5 @@ foreach(order IN LISTS orders)
 endforeach()
 
 if(failed)
-    message(FATAL_ERROR "${COMPILER} -std=${STD}: the header does not compile cleanly\n${failed}")
+    message(FATAL_ERROR "${COMPILER} ${FLAGS} -std=${STD}: the header does not compile cleanly\n${failed}")
 endif()
