@@ -63,9 +63,10 @@
 // nothing.
 //
 // The option string must not hold byte 1: an accepted letter 1 could not
-// be told from in-order mode's result 1.  Standard error is caught by
-// swapping the stderr stream, which glibc allows; elsewhere diagnostics
-// go unchecked (catches_stderr is false).
+// be told from in-order mode's result 1.  Standard error goes to a file
+// for the scan, and each call is judged by what the file gained during it.
+// A case with POSIXLY_CORRECT empty runs only where the environment can
+// hold an empty value (runs_here).
 
 #ifndef OPTSCAN_SCAN_CHECK_H
 #define OPTSCAN_SCAN_CHECK_H
@@ -74,8 +75,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>  // fmemopen: standard error caught per call
-#include <cstdlib> // setenv, unsetenv: POSIXLY_CORRECT
+#include <cstdio>
+#include <cstdlib> // getenv: POSIXLY_CORRECT
 #include <cstring>
 #include <functional> // std::less: an order on pointers into distinct blocks
 #include <memory>
@@ -95,6 +96,8 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include "platform.h"
+
 namespace scan_check {
 
 enum class posix { absent, empty, set }; // POSIXLY_CORRECT: unset, "", "1"
@@ -107,11 +110,9 @@ struct scan_case {
     posix env;
 };
 
-#ifdef __GLIBC__
-inline constexpr bool catches_stderr = true;
-#else
-inline constexpr bool catches_stderr = false;
-#endif
+/// Whether the case can run on this platform: an empty POSIXLY_CORRECT
+/// needs an environment that can hold an empty value.
+inline bool runs_here(const scan_case &c) { return c.env != posix::empty || platform::env_holds_empty; }
 
 namespace detail {
 
@@ -147,16 +148,16 @@ public:
         if (had_)
             saved_ = v;
         if (p == posix::absent)
-            unsetenv("POSIXLY_CORRECT");
+            platform::unset_env("POSIXLY_CORRECT");
         else
-            setenv("POSIXLY_CORRECT", p == posix::empty ? "" : "1", 1);
+            platform::set_env("POSIXLY_CORRECT", p == posix::empty ? "" : "1");
     }
     ~env_guard()
     {
         if (had_)
-            setenv("POSIXLY_CORRECT", saved_.c_str(), 1);
+            platform::set_env("POSIXLY_CORRECT", saved_.c_str());
         else
-            unsetenv("POSIXLY_CORRECT");
+            platform::unset_env("POSIXLY_CORRECT");
     }
     env_guard(const env_guard &) = delete;
     env_guard &operator=(const env_guard &) = delete;
@@ -164,45 +165,6 @@ public:
 private:
     bool had_;
     std::string saved_;
-};
-
-// What one call wrote to standard error.  The swap lasts only the call, so
-// sanitizer reports and test output still reach the real stream.
-class err_capture {
-public:
-    explicit err_capture(std::size_t size) : buf_(size)
-    {
-#ifdef __GLIBC__
-        mem_ = fmemopen(buf_.data(), buf_.size(), "w");
-#endif
-    }
-    ~err_capture()
-    {
-        if (mem_ != nullptr)
-            std::fclose(mem_);
-    }
-    err_capture(const err_capture &) = delete;
-    err_capture &operator=(const err_capture &) = delete;
-
-    template <class F> std::string during(F f)
-    {
-        if (mem_ == nullptr) {
-            f();
-            return {};
-        }
-        std::rewind(mem_);
-        FILE *saved = stderr;
-        stderr = mem_;
-        f();
-        stderr = saved;
-        std::fflush(mem_);
-        long n = std::ftell(mem_);
-        return std::string(buf_.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
-    }
-
-private:
-    std::vector<char> buf_;
-    FILE *mem_ = nullptr;
 };
 
 struct call {
@@ -327,6 +289,8 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
         return "the case is not checkable: its option string holds byte 1";
     if (argc > 0 && static_cast<std::size_t>(argc) != c.elements.size())
         return "the case is not checkable: count and elements disagree";
+    if (!runs_here(c))
+        return "the case cannot run here: this platform's environment cannot hold an empty POSIXLY_CORRECT";
 
     env_guard env(c.env);
     const int saved_opterr = opterr;
@@ -337,13 +301,15 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
     } restore_opterr{saved_opterr};
 
     static char foreign[] = "not an element";
-    err_capture cap(2 * (argc > 0 ? c.elements[0].size() : 0) + 128);
+    // Until the scan returns; a call's text is what arrived during it.
+    platform::stderr_capture cap;
     int calls_made = 0;
     auto one = [&]() {
         call k{};
         optarg = foreign;
         optind = (calls_made++ & 1) ? 1 : -1;
-        k.err = cap.during([&] { k.result = step(argc, argv, os); });
+        k.result = step(argc, argv, os);
+        k.err = cap.take();
         k.arg = optarg;
         k.ind = optind;
         k.opt = optopt;
@@ -596,10 +562,10 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = getop
         if (!error && k.opt != opt_prev)
             return who + ": optopt changed without an error" + trace();
         std::string line;
-        if (error && c.opterr != 0 && catches_stderr)
+        if (error && c.opterr != 0)
             line = e0 + (x.k == kind::unknown ? ": invalid option -- " : ": option requires an argument -- ") +
                    static_cast<char>(x.letter) + "\n";
-        if (catches_stderr && k.err != line)
+        if (k.err != line)
             return who + ": standard error got " + quote(k.err) + ", expected " + quote(line) + trace();
         opt_prev = k.opt;
     }
