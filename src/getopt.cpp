@@ -9,6 +9,18 @@
 #include <cstdlib>   // getenv: POSIXLY_CORRECT
 #include <cstring>   // strcmp, memmove
 
+// Code layout hints only; a compiler without them loses nothing else.
+#if defined(__GNUC__)
+#define NOINLINE [[gnu::noinline]]
+#define COLD [[gnu::noinline, gnu::cold]]
+#elif defined(_MSC_VER)
+#define NOINLINE __declspec(noinline)
+#define COLD __declspec(noinline)
+#else
+#define NOINLINE
+#define COLD
+#endif
+
 [[maybe_unused]] static const char ID[] = "$Id$";
 
 extern "C" {
@@ -53,15 +65,15 @@ bool single_dash_is_long(const found &m, const char *optstring, unsigned char fi
 const char *suggestion(const ::option *table, const char *name, std::size_t len);
 int distance(const char *a, std::size_t n, const char *b, std::size_t m);
 const char *lookup(const char *optstring, unsigned char letter);
-[[gnu::noinline]] char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring);
+NOINLINE char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring);
 void increment_index(scan_state &s, char *const *argv);
-[[gnu::noinline]] int permute_argv_once(scan_state &s, int argc, char **argv);
+NOINLINE int permute_argv_once(scan_state &s, int argc, char **argv);
 
 bool is_marker(const char *e) { return std::strcmp(e, "--") == 0; }
 
 // Stop mode ends the scan at the first operand.  Only asked for when an
 // operand matters, since it reads the environment.
-[[gnu::noinline, gnu::cold]] bool stop_mode(const char *optstring)
+COLD bool stop_mode(const char *optstring)
 {
     return optstring[0] == '+' || (optstring[0] != '-' && std::getenv("POSIXLY_CORRECT") != nullptr);
 }
@@ -374,7 +386,7 @@ const char *lookup(const char *optstring, unsigned char letter)
 // later element that does not begin with '-', behind every argument taken so
 // far.  Stop mode must not reach past an operand, so there it gives up at
 // one that begins with '-' and stays on it for the rest of the scan.
-[[gnu::noinline]] char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring)
+NOINLINE char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring)
 {
     if (s.argv_index2 < s.argv_index)
         s.argv_index2 = s.argv_index;
@@ -422,7 +434,7 @@ void increment_index(scan_state &s, char *const *argv)
 // vector then stands exactly as if each had been set aside on its own, one
 // rotation each, but the tail moves once.  Returns 1 when the scan position
 // has reached the set-aside operands, so that nothing is left to scan.
-[[gnu::noinline]] int permute_argv_once(scan_state &s, int argc, char **argv)
+NOINLINE int permute_argv_once(scan_state &s, int argc, char **argv)
 {
     const int first = s.argv_index;
     const int limit = argc - s.nonopt;
@@ -496,7 +508,7 @@ int scan_long(scan_state &s, int argc, char **argv, const char *optstring, const
 
 } // namespace optscan::detail
 
-extern "C" int getopt(int argc, char *const argv[], const char *optstring) noexcept
+extern "C" int getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW
 {
     using namespace optscan::detail;
     return global_call(argc, argv, optstring, {nullptr, form::letters}, nullptr);
@@ -515,3 +527,14 @@ extern "C" int getopt_long_only(int argc, char *const argv[], const char *optstr
     using namespace optscan::detail;
     return global_call(argc, argv, optstring, {longopts, form::long_only}, longindex);
 }
+
+#ifdef __GLIBC__
+// glibc's headers turn a call of getopt in a strict POSIX C program
+// (_POSIX_C_SOURCE alone) into one of __posix_getopt, its own scanner by
+// another name; that call must reach this one too.
+extern "C" OPTSCAN_API int __posix_getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW;
+extern "C" int __posix_getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW
+{
+    return getopt(argc, argv, optstring);
+}
+#endif

@@ -56,11 +56,13 @@
 #ifndef OPTSCAN_GETOPT_H
 #define OPTSCAN_GETOPT_H
 
-#ifndef OPTSCAN_API
-#define OPTSCAN_API
-#endif
+#include <limits.h> /* any header of glibc's own defines __GLIBC__ */
+
+/* The C library may declare these functions too, and C++ allows two
+ * declarations only with the same exception specification: glibc's are
+ * noexcept, those of MinGW-w64, musl and the rest are not. */
 #ifndef OPTSCAN_NOTHROW
-#ifdef __cplusplus
+#if defined(__cplusplus) && defined(__GLIBC__)
 #define OPTSCAN_NOTHROW noexcept
 #else
 #define OPTSCAN_NOTHROW
@@ -89,22 +91,33 @@ struct option {
 #define optional_argument 2
 #endif /* no_argument */
 
+/* A Windows program that uses the library as a DLL must import its
+ * variables; the CMake package and the pkg-config file define OPTSCAN_DLL
+ * for it.  MinGW-w64's <getopt.h> declares the same names without the
+ * import, which is why it is seen first, above: after ours it would
+ * silently drop it. */
+#ifndef OPTSCAN_API
+#if defined(_WIN32) && defined(OPTSCAN_DLL)
+#ifdef OPTSCAN_BUILDING
+#define OPTSCAN_API __declspec(dllexport)
+#else
+#define OPTSCAN_API __declspec(dllimport)
+#endif
+#else
+#define OPTSCAN_API
+#endif /* _WIN32 && OPTSCAN_DLL */
+#endif /* OPTSCAN_API */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-extern char *optarg; /* argument of the last letter, or the operand; else null */
-extern int optind;   /* index of the next element to scan; first operand at -1 */
-extern int opterr;   /* nonzero: write diagnostics to stderr (default 1) */
-extern int optopt;   /* letter of the last error (default '?') */
+OPTSCAN_API extern char *optarg; /* argument of the last letter, or the operand; else null */
+OPTSCAN_API extern int optind;   /* index of the next element to scan; first operand at -1 */
+OPTSCAN_API extern int opterr;   /* nonzero: write diagnostics to stderr (default 1) */
+OPTSCAN_API extern int optopt;   /* letter of the last error (default '?') */
 
-/* The C library's own declaration is noexcept in C++; ours must match it
- * so that both may be seen, in either order. */
-#ifdef __cplusplus
-int getopt(int argc, char *const argv[], const char *optstring) noexcept;
-#else
-int getopt(int argc, char *const argv[], const char *optstring);
-#endif
+OPTSCAN_API int getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW;
 
 /* Long options "--name", "--name=value"; *longindex (unless null) is the
  * index of the entry matched.  getopt_long_only also reads "-name". */
@@ -163,12 +176,12 @@ enum class form : int { letters, long_names, long_only };
 
 // One call of the scanner; arg, ind and opt take the places of optarg,
 // optind and optopt, err that of opterr.
-int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
-         int err) noexcept;
+OPTSCAN_API int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
+                     int err) noexcept;
 // The same with a long-option table; entry becomes the entry matched, or
 // null.
-int scan_long(scan_state &s, int argc, char **argv, const char *optstring, const ::option *longopts, form f,
-              char *&arg, int &ind, int &opt, const ::option *&entry, int err) noexcept;
+OPTSCAN_API int scan_long(scan_state &s, int argc, char **argv, const char *optstring, const ::option *longopts,
+                          form f, char *&arg, int &ind, int &opt, const ::option *&entry, int err) noexcept;
 
 } // namespace detail
 

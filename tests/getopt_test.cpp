@@ -2,7 +2,7 @@
 // and diagnostics, in-order mode, the optind rule and the reset rule.
 
 #include <optscan/getopt.h>
-#include <unistd.h> // dup, dup2; also declares getopt: both must agree
+#include <unistd.h> // declares getopt too: the two declarations must agree
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,13 @@
 #include <utility>
 #include <vector>
 
-static_assert(noexcept(getopt(0, std::declval<char *const *>(), "")), "must match the C library's declaration");
+// OPTSCAN_PLATFORM_NOTHROW: whether the C library's own getopt is noexcept,
+// found by the build from its <unistd.h> alone.
+#ifndef OPTSCAN_PLATFORM_NOTHROW
+#error "OPTSCAN_PLATFORM_NOTHROW must say whether the C library's getopt is noexcept"
+#endif
+static_assert(noexcept(getopt(0, std::declval<char *const *>(), "")) == (OPTSCAN_PLATFORM_NOTHROW != 0),
+              "must match the C library's declaration");
 
 namespace {
 
@@ -141,9 +147,7 @@ TEST(Scan, TableQuiet)
 // of this "vector" faults when read.
 TEST(Scan, CountZeroOrLessReadsNothing)
 {
-    void *m = mmap(nullptr, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(m, MAP_FAILED);
-    char **none = static_cast<char **>(m);
+    char **none = static_cast<char **>(platform::guarded(0));
     char **argv = make_argv({"-a", "-b"});
     opterr = 1;
     const std::string err = stderr_of([&] {
@@ -161,6 +165,16 @@ TEST(Scan, CountZeroOrLessReadsNothing)
         EXPECT_EQ(optind, 2);
     });
     EXPECT_EQ(err, "");
+}
+
+// The guard behind every vector is real on this platform: a scanner that
+// read past the terminating null would not go unseen.
+TEST(Scan, ReadingPastTheVectorFaults)
+{
+    char **argv = make_argv({"-a"});
+    EXPECT_EQ(argv[2], nullptr);
+    EXPECT_DEATH_IF_SUPPORTED(std::printf("%p\n", static_cast<void *>(*(static_cast<char *volatile *>(argv) + 3))),
+                              "");
 }
 
 // A new count is a new scan, even with the same array.

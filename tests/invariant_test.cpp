@@ -198,6 +198,18 @@ scan_check::scan_case random_case(rng &r)
     return c;
 }
 
+// Cases with an empty POSIXLY_CORRECT are made on every platform, so that a
+// seed gives the same cases everywhere, and skipped where they cannot run.
+void report_skipped(std::uint64_t skipped, std::uint64_t made)
+{
+    if (skipped == 0)
+        return;
+    std::printf("%llu of %llu cases skipped: POSIXLY_CORRECT set to the empty string, which this platform's "
+                "environment cannot hold\n",
+                static_cast<unsigned long long>(skipped), static_cast<unsigned long long>(made));
+    ::testing::Test::RecordProperty("skipped_cases", std::to_string(skipped));
+}
+
 std::uint64_t setting(const char *name, std::uint64_t fallback)
 {
     const char *v = std::getenv(name);
@@ -214,19 +226,29 @@ TEST(Invariants, HoldForRandomCommandLines)
 
     rng r{seed};
     scan_check::vector_chain chain;
-    std::uint64_t checked = 0;
-    for (; checked < scans; ++checked) {
-        scan_check::scan_case c = random_case(r);
-        std::string fault = chain.scan(c);
-        if (!fault.empty()) {
-            ADD_FAILURE() << "OPTSCAN_SEED=" << seed << ", scan " << checked + 1 << ": " << fault << "\n    "
-                          << scan_check::row(c);
-            break;
+    std::uint64_t made = 0, skipped = 0;
+    {
+        // One capture of standard error around all the scans (test output
+        // goes to stdout); each scan still judges what every call of its
+        // own wrote.
+        platform::stderr_capture all_scans;
+        for (; made < scans; ++made) {
+            scan_check::scan_case c = random_case(r);
+            if (!scan_check::runs_here(c)) {
+                ++skipped;
+                continue;
+            }
+            std::string fault = chain.scan(c);
+            if (!fault.empty()) {
+                ADD_FAILURE() << "OPTSCAN_SEED=" << seed << ", scan " << made + 1 << ": " << fault << "\n    "
+                              << scan_check::row(c);
+                break;
+            }
         }
     }
-    std::printf("checked %llu scans, seed %llu%s\n", static_cast<unsigned long long>(checked),
-                static_cast<unsigned long long>(seed),
-                scan_check::catches_stderr ? "" : " (diagnostics not checked on this C library)");
+    std::printf("checked %llu scans, seed %llu\n", static_cast<unsigned long long>(made - skipped),
+                static_cast<unsigned long long>(seed));
+    report_skipped(skipped, made);
 
     const char *env_after = std::getenv("POSIXLY_CORRECT");
     EXPECT_EQ(env_after != nullptr, env_before != nullptr) << "POSIXLY_CORRECT not restored";
@@ -317,8 +339,13 @@ TEST(Invariants, ScannerObjectsMatchGetopt)
     // count, so every case starts with a call on a vector of its own.
     static char lone[] = "p";
     static char *reset[] = {lone, nullptr};
-    for (std::uint64_t i = 0; i < scans; ++i) {
+    std::uint64_t i = 0, skipped = 0;
+    for (; i < scans; ++i) {
         scan_check::scan_case c = random_case(r);
+        if (!scan_check::runs_here(c)) {
+            ++skipped;
+            continue;
+        }
         getopt(1, reset, "");
         std::string fault = object_differs(c);
         if (!fault.empty()) {
@@ -327,6 +354,7 @@ TEST(Invariants, ScannerObjectsMatchGetopt)
             break;
         }
     }
+    report_skipped(skipped, i);
 }
 
 // Faulty scanners, to show that the checker sees the faults it exists for.
@@ -414,8 +442,6 @@ TEST(Invariants, CheckerRejectsFaultyScans)
     };
     scan_check::vector_chain chain;
     for (const row &r : rows) {
-        if (r.step == writes_twice && !scan_check::catches_stderr)
-            continue; // diagnostics cannot be caught on this C library
         playback = &r.trace;
         scan_check::scan_case c{r.optstring, r.elements, static_cast<int>(r.elements.size()), 1,
                                 scan_check::posix::absent};
@@ -510,8 +536,6 @@ TEST(Invariants, CheckerRejectsFaultyLongScans)
     };
     scan_check::vector_chain chain;
     for (const row &r : rows) {
-        if (r.step == never_suggests && !scan_check::catches_stderr)
-            continue; // diagnostics cannot be caught on this C library
         scan_check::scan_case c{"v", r.elements, static_cast<int>(r.elements.size()), 1, scan_check::posix::absent,
                                 r.calls, table};
         std::string fault = chain.scan(c, nullptr, r.step);

@@ -2,7 +2,7 @@
 // mode, permute mode and POSIXLY_CORRECT, with the vector after every call,
 // and every element handed out exactly once.
 
-#include <unistd.h> // dup, dup2; also declares getopt: both must agree
+#include <unistd.h> // declares getopt too: the two declarations must agree
 #include <optscan/getopt.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator> // size
 #include <set>
 #include <string>
 #include <vector>
@@ -49,13 +50,19 @@ constexpr const char *posix = "POSIXLY_CORRECT";
 
 enum class env { absent, set, empty };
 
+// Whether the environment can take e here (see platform::env_holds_empty).
+bool can_put(env e) { return e != env::empty || platform::env_holds_empty; }
+
 void put(env e)
 {
     if (e == env::absent)
-        unsetenv(posix);
+        platform::unset_env(posix);
     else
-        setenv(posix, e == env::set ? "1" : "", 1);
+        platform::set_env(posix, e == env::set ? "1" : "");
 }
+
+const char *const cannot_hold_empty = "POSIXLY_CORRECT set to the empty string: this platform's environment "
+                                      "cannot hold an empty value";
 
 // Every test starts without POSIXLY_CORRECT and leaves the environment as
 // it found it.
@@ -67,14 +74,14 @@ protected:
         had_ = v != nullptr;
         if (had_)
             saved_ = v;
-        unsetenv(posix);
+        platform::unset_env(posix);
     }
     void TearDown() override
     {
         if (had_)
-            setenv(posix, saved_.c_str(), 1);
+            platform::set_env(posix, saved_.c_str());
         else
-            unsetenv(posix);
+            platform::unset_env(posix);
     }
 
 private:
@@ -185,8 +192,13 @@ const row rows[] = {
 
 TEST_F(Ordering, Table)
 {
+    int skipped = 0;
     for (const row &r : rows) {
         SCOPED_TRACE(describe(r));
+        if (!can_put(r.posix)) {
+            ++skipped;
+            continue;
+        }
         put(r.posix);
         char **argv = make_argv(r.elements);
         const int argc = static_cast<int>(r.elements.size()) + 1;
@@ -197,22 +209,34 @@ TEST_F(Ordering, Table)
         if (r.optstring[0] != '-')
             expect_each_once(argv, argc, o);
     }
+    if (skipped > 0) {
+        std::printf("%d of %d rows skipped: %s\n", skipped, static_cast<int>(std::size(rows)), cannot_hold_empty);
+        RecordProperty("skipped_rows", skipped);
+    }
 }
 
 // The mode is chosen anew each time an operand is handed over.
 TEST_F(Ordering, PosixlyCorrectChangesWithinAScan)
 {
-    char **argv = make_argv({"x", "-a", "y", "-b"});
-    EXPECT_EQ(getopt(5, argv, "ab"), 'a');
-    EXPECT_EQ(optind, 2);
-    EXPECT_EQ(show(argv, 5), "-a y -b x");
-    put(E);
-    EXPECT_EQ(getopt(5, argv, "ab"), -1);
-    EXPECT_EQ(optind, 2);
-    EXPECT_EQ(show(argv, 5), "-a y -b x");
+    for (env e : {S, E}) {
+        SCOPED_TRACE(e == S ? "POSIXLY_CORRECT=1" : "POSIXLY_CORRECT=");
+        if (!can_put(e)) {
+            std::printf("one scan skipped: %s\n", cannot_hold_empty);
+            continue;
+        }
+        put(A);
+        char **argv = make_argv({"x", "-a", "y", "-b"});
+        EXPECT_EQ(getopt(5, argv, "ab"), 'a');
+        EXPECT_EQ(optind, 2);
+        EXPECT_EQ(show(argv, 5), "-a y -b x");
+        put(e);
+        EXPECT_EQ(getopt(5, argv, "ab"), -1);
+        EXPECT_EQ(optind, 2);
+        EXPECT_EQ(show(argv, 5), "-a y -b x");
+    }
 
     put(S);
-    argv = make_argv({"-a", "x", "-b"});
+    char **argv = make_argv({"-a", "x", "-b"});
     EXPECT_EQ(getopt(4, argv, "ab"), 'a');
     EXPECT_EQ(optind, 2);
     put(A);

@@ -94,9 +94,10 @@
 //
 // The option string must not hold byte 1, nor an entry's val be 1 or -1:
 // an accepted letter 1 could not be told from in-order mode's result 1,
-// nor a val of -1 from the end.  Standard error is caught by
-// swapping the stderr stream, which glibc allows; elsewhere diagnostics
-// go unchecked (catches_stderr is false).
+// nor a val of -1 from the end.  Standard error goes to a file for the
+// scan, and each call is judged by what the file gained during it.  A case
+// with POSIXLY_CORRECT empty runs only where the environment can hold an
+// empty value (runs_here).
 
 #ifndef OPTSCAN_SCAN_CHECK_H
 #define OPTSCAN_SCAN_CHECK_H
@@ -105,8 +106,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>  // fmemopen: standard error caught per call
-#include <cstdlib> // setenv, unsetenv: POSIXLY_CORRECT
+#include <cstdio>
+#include <cstdlib> // getenv: POSIXLY_CORRECT
 #include <cstring>
 #include <functional> // std::less: an order on pointers into distinct blocks
 #include <memory>
@@ -125,6 +126,8 @@
 #ifdef SCAN_CHECK_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
+
+#include "platform.h"
 
 namespace scan_check {
 
@@ -151,11 +154,9 @@ struct scan_case {
     bool null_table = false;       // pass a null table (table then empty)
 };
 
-#ifdef __GLIBC__
-inline constexpr bool catches_stderr = true;
-#else
-inline constexpr bool catches_stderr = false;
-#endif
+/// Whether the case can run on this platform: an empty POSIXLY_CORRECT
+/// needs an environment that can hold an empty value.
+inline bool runs_here(const scan_case &c) { return c.env != posix::empty || platform::env_holds_empty; }
 
 namespace detail {
 
@@ -191,16 +192,16 @@ public:
         if (had_)
             saved_ = v;
         if (p == posix::absent)
-            unsetenv("POSIXLY_CORRECT");
+            platform::unset_env("POSIXLY_CORRECT");
         else
-            setenv("POSIXLY_CORRECT", p == posix::empty ? "" : "1", 1);
+            platform::set_env("POSIXLY_CORRECT", p == posix::empty ? "" : "1");
     }
     ~env_guard()
     {
         if (had_)
-            setenv("POSIXLY_CORRECT", saved_.c_str(), 1);
+            platform::set_env("POSIXLY_CORRECT", saved_.c_str());
         else
-            unsetenv("POSIXLY_CORRECT");
+            platform::unset_env("POSIXLY_CORRECT");
     }
     env_guard(const env_guard &) = delete;
     env_guard &operator=(const env_guard &) = delete;
@@ -208,45 +209,6 @@ public:
 private:
     bool had_;
     std::string saved_;
-};
-
-// What one call wrote to standard error.  The swap lasts only the call, so
-// sanitizer reports and test output still reach the real stream.
-class err_capture {
-public:
-    explicit err_capture(std::size_t size) : buf_(size)
-    {
-#ifdef __GLIBC__
-        mem_ = fmemopen(buf_.data(), buf_.size(), "w");
-#endif
-    }
-    ~err_capture()
-    {
-        if (mem_ != nullptr)
-            std::fclose(mem_);
-    }
-    err_capture(const err_capture &) = delete;
-    err_capture &operator=(const err_capture &) = delete;
-
-    template <class F> std::string during(F f)
-    {
-        if (mem_ == nullptr) {
-            f();
-            return {};
-        }
-        std::rewind(mem_);
-        FILE *saved = stderr;
-        stderr = mem_;
-        f();
-        stderr = saved;
-        std::fflush(mem_);
-        long n = std::ftell(mem_);
-        return std::string(buf_.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
-    }
-
-private:
-    std::vector<char> buf_;
-    FILE *mem_ = nullptr;
 };
 
 constexpr int untouched = -12345; // in *longindex and the flags before each call
@@ -535,6 +497,8 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
         return "the case is not checkable: its option string holds byte 1";
     if (argc > 0 && static_cast<std::size_t>(argc) != c.elements.size())
         return "the case is not checkable: count and elements disagree";
+    if (!runs_here(c))
+        return "the case cannot run here: this platform's environment cannot hold an empty POSIXLY_CORRECT";
     for (const long_entry &e : c.table)
         if (e.val == -1 || e.val == 1 || e.flag < -1 || e.flag > 1 || e.name.find('\0') != std::string::npos)
             return "the case is not checkable: an entry's val is -1 or 1, or its flag or name is not one it can be";
@@ -554,13 +518,8 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
     } restore_opterr{saved_opterr};
 
     static char foreign[] = "not an element";
-    // Room for the longest line: an ambiguous one lists every name.
-    std::size_t line_room = 2 * (argc > 0 ? c.elements[0].size() : 0) + 128;
-    for (const std::string &e : c.elements)
-        line_room = std::max(line_room, 2 * e.size() + 128);
-    for (const long_entry &e : c.table)
-        line_room += 2 * (e.name.size() + 4);
-    err_capture cap(line_room);
+    // Until the scan returns; a call's text is what arrived during it.
+    platform::stderr_capture cap;
     int calls_made = 0;
     auto one = [&]() {
         call k{};
@@ -568,9 +527,8 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
         optind = (calls_made++ & 1) ? 1 : -1;
         int index = untouched;
         v.flags[0] = v.flags[1] = untouched;
-        k.err = cap.during([&] {
-            k.result = long_form ? long_step(argc, argv, os, table, &index) : step(argc, argv, os);
-        });
+        k.result = long_form ? long_step(argc, argv, os, table, &index) : step(argc, argv, os);
+        k.err = cap.take();
         k.arg = optarg;
         k.ind = optind;
         k.opt = optopt;
@@ -886,11 +844,11 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
         if (!error && k.opt != opt_prev)
             return who + ": optopt changed without an error" + trace();
         std::string line;
-        if (error && c.opterr != 0 && catches_stderr)
+        if (error && c.opterr != 0)
             line = long_option ? x.line
                                : e0 + (x.k == kind::unknown ? ": invalid option -- " : ": option requires an argument -- ") +
                                      static_cast<char>(x.letter) + "\n";
-        if (catches_stderr && k.err != line)
+        if (k.err != line)
             return who + ": standard error got " + quote(k.err) + ", expected " + quote(line) + trace();
         opt_prev = k.opt;
     }

@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <optscan/getopt.h>
-#include <unistd.h> // dup, dup2, sysconf
 
-#include <sys/mman.h> // guard pages behind each vector
+#include "platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,18 +18,13 @@
 
 namespace {
 
-const long page = sysconf(_SC_PAGESIZE);
-
-// A fresh mapping per vector, never unmapped, so no two scans share an
+// Fresh guarded memory per vector, never freed, so no two scans share an
 // address. The terminating null is the last word before an inaccessible
 // page: reading or moving anything past it faults.
 char **place(const std::vector<char *> &elems)
 {
-    void *m = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED || mprotect(static_cast<char *>(m) + page, page, PROT_NONE) != 0)
-        std::abort();
-    char **end = reinterpret_cast<char **>(static_cast<char *>(m) + page);
-    char **argv = end - elems.size() - 1;
+    const std::size_t slots = elems.size() + 1;
+    char **argv = static_cast<char **>(platform::guarded(slots * sizeof(char *))) - slots;
     for (std::size_t i = 0; i < elems.size(); ++i)
         argv[i] = elems[i];
     argv[elems.size()] = nullptr;
@@ -53,22 +47,12 @@ char **make_argv(const std::vector<const char *> &elements)
     return place(v);
 }
 
+// What f writes to standard error, through the stream or descriptor 2.
 template <class F> std::string stderr_of(F f)
 {
-    std::FILE *tmp = std::tmpfile();
-    std::fflush(stderr);
-    int saved = dup(2);
-    dup2(fileno(tmp), 2);
+    platform::stderr_capture cap;
     f();
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::string text;
-    std::rewind(tmp);
-    for (int c; (c = std::fgetc(tmp)) != EOF;)
-        text += static_cast<char>(c);
-    std::fclose(tmp);
-    return text;
+    return cap.take();
 }
 
 std::string letter(int c)

@@ -1,13 +1,20 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build tree BUILD_DIR into a fresh PREFIX and checks what
 # landed there.  LIBDIR, INCLUDEDIR, BINDIR and MANDIR are the project's
-# install directories; LIBRARY is the library's file name.
+# install directories; LIBRARY is the library's file name, LINKER_FILE that
+# of its import library on Windows.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 set(problems "")
-foreach(f IN ITEMS ${LIBDIR}/${LIBRARY}
+# A Windows DLL goes with the programs, its import library with the rest.
+if(LIBRARY MATCHES "[.]dll$")
+    set(library ${BINDIR}/${LIBRARY} ${LIBDIR}/${LINKER_FILE})
+else()
+    set(library ${LIBDIR}/${LIBRARY})
+endif()
+foreach(f IN ITEMS ${library}
                    ${INCLUDEDIR}/optscan/getopt.h
                    ${LIBDIR}/cmake/optscan/optscanConfig.cmake
                    ${LIBDIR}/cmake/optscan/optscanConfigVersion.cmake
@@ -25,7 +32,8 @@ endforeach()
 if(EXISTS ${PREFIX}/${INCLUDEDIR}/getopt.h)
     string(APPEND problems "installed: ${INCLUDEDIR}/getopt.h\n")
 endif()
-file(GLOB_RECURSE programs RELATIVE ${PREFIX} ${PREFIX}/${BINDIR}/* ${PREFIX}/*/test)
+file(GLOB_RECURSE programs RELATIVE ${PREFIX} ${PREFIX}/${BINDIR}/* ${PREFIX}/*/test ${PREFIX}/*/test.exe)
+list(FILTER programs EXCLUDE REGEX "^${BINDIR}/${LIBRARY}$")
 foreach(f IN LISTS programs)
     string(APPEND problems "installed: ${f}\n")
 endforeach()

@@ -2,8 +2,9 @@ cmake_minimum_required(VERSION 3.25)
 # Compiles the consumers with nothing but the flags that
 # `pkg-config --cflags --libs optscan` gives for the package in PREFIX, and
 # runs them.  CC, CXX and the *_FLAGS are the toolchain of the library's
-# build (sanitizer builds need their flags at the link too); WORK_DIR takes
-# the programs.  Exits 77 (skipped) without pkg-config.
+# build (sanitizer builds need their flags at the link too); EMULATOR runs
+# a program of another target, EXE_SUFFIX ends its name; WORK_DIR takes the
+# programs.  Exits 77 (skipped) without pkg-config.
 find_program(PKG_CONFIG NAMES pkg-config pkgconf)
 if(NOT PKG_CONFIG)
     message("pkg-config not found: skipped")
@@ -19,20 +20,25 @@ separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
 separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
 
 file(MAKE_DIRECTORY ${WORK_DIR})
-# A shared library is found at run time through the loader's path.
+# A shared library is found at run time through the loader's path, and a
+# DLL beside the program.
 set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}:$ENV{LD_LIBRARY_PATH}")
+file(GLOB dlls ${PREFIX}/bin/*.dll)
+if(dlls)
+    file(COPY ${dlls} DESTINATION ${WORK_DIR})
+endif()
 foreach(lang IN ITEMS c cxx)
     if(lang STREQUAL "c")
         set(compile ${CC} ${c_flags} -std=c99 ${CMAKE_CURRENT_LIST_DIR}/scan.c)
     else()
         set(compile ${CXX} ${cxx_flags} -std=c++17 ${CMAKE_CURRENT_LIST_DIR}/scan.cpp)
     endif()
-    set(program ${WORK_DIR}/scan_${lang})
+    set(program ${WORK_DIR}/scan_${lang}${EXE_SUFFIX})
     set(command ${compile} -o ${program} ${pc_flags} ${link_flags})
     list(JOIN command " " shown)
     message("${shown}")
     execute_process(COMMAND ${command} COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND ${program} RESULT_VARIABLE rc)
+    execute_process(COMMAND ${EMULATOR} ${program} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "scan_${lang} failed: ${rc}")
     endif()

@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.25)
-# Compiles the public header with COMPILER as LANG (c or c++) in the
-# standard STD, warnings as errors, alone and next to the system's
+# Compiles the public header with COMPILER and FLAGS as LANG (c or c++) in
+# the standard STD, warnings as errors, alone and next to the system's
 # <unistd.h> and <getopt.h> in either order, and with its own struct
 # option.  INCLUDE_DIR holds optscan/getopt.h; WORK_DIR takes the
 # translation units.
@@ -27,7 +27,27 @@ else()
     set(posix "")
 endif()
 
+separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 file(MAKE_DIRECTORY ${WORK_DIR})
+set(compile ${COMPILER} -x ${LANG} -std=${STD} -Wall -Wextra -Wpedantic -Werror -fsyntax-only ${flags})
+
+# In C++ our getopt must be noexcept exactly when the C library's own is:
+# asked of a translation unit that sees only the C library's declaration.
+set(nothrow 0)
+if(LANG STREQUAL "c++")
+    file(WRITE ${WORK_DIR}/platform.cpp
+         "#include <unistd.h>\nextern char *const *v;\nstatic_assert(noexcept(getopt(0, v, \"\")), \"\");\n")
+    execute_process(COMMAND ${compile} ${WORK_DIR}/platform.cpp RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(rc EQUAL 0)
+        set(nothrow 1)
+    endif()
+endif()
+
+# A platform whose <unistd.h> brings its <getopt.h> along (MinGW-w64's
+# does) cannot be pretended to have none of its own.
+file(WRITE ${WORK_DIR}/unistd_option.${ext} "${posix}#include <unistd.h>\n#ifdef no_argument\n#error\n#endif\n")
+execute_process(COMMAND ${compile} ${WORK_DIR}/unistd_option.${ext} RESULT_VARIABLE unistd_plain OUTPUT_QUIET ERROR_QUIET)
+
 set(failed "")
 foreach(order IN LISTS orders)
     string(REPLACE "|" ";" parts "${order}")
@@ -37,6 +57,10 @@ foreach(order IN LISTS orders)
     list(GET parts 3 macros)
     string(REPLACE "," ";" before "${before}")
     string(REPLACE "," ";" after "${after}")
+    if(macros AND (before OR after) AND NOT unistd_plain EQUAL 0)
+        message("${name}: skipped, <unistd.h> brings the platform's <getopt.h>")
+        continue()
+    endif()
 
     set(tu "")
     foreach(m IN LISTS macros)
@@ -57,8 +81,7 @@ foreach(order IN LISTS orders)
     string(MAKE_C_IDENTIFIER "${name}" file)
     set(source ${WORK_DIR}/${file}.${ext})
     file(WRITE ${source} "${tu}")
-    execute_process(COMMAND ${COMPILER} -x ${LANG} -std=${STD} -Wall -Wextra -Wpedantic -Werror -fsyntax-only
-                            -I${INCLUDE_DIR} ${source}
+    execute_process(COMMAND ${compile} -DOPTSCAN_PLATFORM_NOTHROW=${nothrow} -I${INCLUDE_DIR} ${source}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT rc EQUAL 0)
         string(APPEND failed "--- ${name} (${source}):\n${out}\n")
@@ -66,5 +89,5 @@ foreach(order IN LISTS orders)
 endforeach()
 
 if(failed)
-    message(FATAL_ERROR "${COMPILER} -std=${STD}: the header does not compile cleanly\n${failed}")
+    message(FATAL_ERROR "${COMPILER} ${FLAGS} -std=${STD}: the header does not compile cleanly\n${failed}")
 endif()

@@ -1,0 +1,2 @@
+// feature.c, as C++.
+#include "feature.c"

@@ -1,0 +1,212 @@
+// What the in-process tests need from the operating system and its C
+// runtime, in one place: the page size, memory behind which access faults,
+// the environment, and standard error caught in a file.
+#ifndef OPTSCAN_TESTS_PLATFORM_H
+#define OPTSCAN_TESTS_PLATFORM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX // std::min and std::max stay usable
+#endif
+#include <windows.h> // VirtualAlloc, VirtualProtect, GetSystemInfo
+#include <io.h>      // _dup, _dup2, _close, _fileno, _lseeki64, _read
+#else
+#include <sys/mman.h> // mmap, mprotect
+#include <unistd.h>   // sysconf, dup, dup2, close, lseek, read
+#endif
+
+// Sanitizer reports are written to descriptor 2 directly; while it is sent
+// to a file they must still reach the real stream.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OPTSCAN_TESTS_SANITIZER_REPORTS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define OPTSCAN_TESTS_SANITIZER_REPORTS 1
+#endif
+#ifdef OPTSCAN_TESTS_SANITIZER_REPORTS
+#include <sanitizer/common_interface_defs.h> // __sanitizer_set_report_fd
+#endif
+
+namespace platform {
+
+inline std::size_t page_size()
+{
+#ifdef _WIN32
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+#else
+    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+// Fresh writable memory of at least `bytes` whose end is the start of an
+// inaccessible page: reading or writing past it faults.  Never freed, so
+// no later allocation gets its address; bytes of 0 give the inaccessible
+// page alone.  Aborts when the system refuses.
+inline void *guarded(std::size_t bytes)
+{
+    const std::size_t page = page_size();
+    const std::size_t open = (bytes + page - 1) / page * page;
+#ifdef _WIN32
+    char *m = static_cast<char *>(VirtualAlloc(nullptr, open + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD was;
+    if (m == nullptr || VirtualProtect(m + open, page, PAGE_NOACCESS, &was) == 0)
+        std::abort();
+#else
+    void *p = mmap(nullptr, open + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        std::abort();
+    char *m = static_cast<char *>(p);
+    if (mprotect(m + open, page, PROT_NONE) != 0)
+        std::abort();
+#endif
+    return m + open;
+}
+
+// Windows' C runtime removes a variable that is given the empty value, so
+// there it cannot be present and empty.
+#ifdef _WIN32
+inline constexpr bool env_holds_empty = false;
+#else
+inline constexpr bool env_holds_empty = true;
+#endif
+
+// An empty value only where env_holds_empty; aborts otherwise, since the
+// variable would silently be absent.
+inline void set_env(const char *name, const char *value)
+{
+#ifdef _WIN32
+    if (*value == '\0' || _putenv_s(name, value) != 0)
+        std::abort();
+#else
+    if (setenv(name, value, 1) != 0)
+        std::abort();
+#endif
+}
+
+inline void unset_env(const char *name)
+{
+#ifdef _WIN32
+    if (_putenv_s(name, "") != 0)
+        std::abort();
+#else
+    if (unsetenv(name) != 0)
+        std::abort();
+#endif
+}
+
+namespace detail {
+
+#ifdef _WIN32
+inline long long fd_seek(int fd, long long to, int whence) { return _lseeki64(fd, to, whence); }
+inline long long fd_read(int fd, char *to, std::size_t n) { return _read(fd, to, static_cast<unsigned>(n)); }
+inline int fd_dup(int fd) { return _dup(fd); }
+inline int fd_dup2(int from, int to) { return _dup2(from, to) == 0 ? to : -1; }
+inline int fd_close(int fd) { return _close(fd); }
+inline int fd_of(std::FILE *f) { return _fileno(f); }
+#else
+inline long long fd_seek(int fd, long long to, int whence) { return ::lseek(fd, static_cast<off_t>(to), whence); }
+inline long long fd_read(int fd, char *to, std::size_t n) { return ::read(fd, to, n); }
+inline int fd_dup(int fd) { return ::dup(fd); }
+inline int fd_dup2(int from, int to) { return ::dup2(from, to); }
+inline int fd_close(int fd) { return ::close(fd); }
+inline int fd_of(std::FILE *f) { return ::fileno(f); }
+#endif
+
+inline void report_to(int fd)
+{
+#ifdef OPTSCAN_TESTS_SANITIZER_REPORTS
+    __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<std::intptr_t>(fd)));
+#else
+    (void)fd;
+#endif
+}
+
+} // namespace detail
+
+// Standard error, the stream and descriptor 2 alike, goes to a temporary
+// file while a capture lives; take() gives what arrived since the last
+// take().  A capture made while another lives shares its redirection and
+// gives what arrives from its own start: on Windows each redirection is a
+// round trip to the system, so a long run of scans keeps one outer
+// capture.  Positions are read at the descriptor, below any stream's
+// buffer: descriptor 2 and the file share one position, which stays at the
+// end of what was written.
+class stderr_capture {
+public:
+    stderr_capture()
+    {
+        state &s = shared();
+        std::fflush(stderr);
+        if (s.depth++ > 0) {
+            s.taken = detail::fd_seek(2, 0, SEEK_CUR); // from its own start
+            return;
+        }
+        s.saved = detail::fd_dup(2);
+        s.taken = 0; // each outermost capture writes the file from the start
+        if (s.saved < 0 || detail::fd_seek(s.fd, 0, SEEK_SET) != 0 || detail::fd_dup2(s.fd, 2) != 2)
+            std::abort();
+        detail::report_to(s.saved);
+    }
+    ~stderr_capture()
+    {
+        state &s = shared();
+        if (--s.depth > 0)
+            return;
+        std::fflush(stderr);
+        if (detail::fd_dup2(s.saved, 2) != 2)
+            std::abort();
+        detail::fd_close(s.saved);
+        detail::report_to(2);
+    }
+    stderr_capture(const stderr_capture &) = delete;
+    stderr_capture &operator=(const stderr_capture &) = delete;
+
+    std::string take()
+    {
+        state &s = shared();
+        std::fflush(stderr);
+        const long long end = detail::fd_seek(2, 0, SEEK_CUR);
+        if (end < s.taken)
+            std::abort();
+        std::string text(static_cast<std::size_t>(end - s.taken), '\0');
+        if (!text.empty()) {
+            if (detail::fd_seek(s.fd, s.taken, SEEK_SET) != s.taken ||
+                detail::fd_read(s.fd, &text[0], text.size()) != static_cast<long long>(text.size()))
+                std::abort();
+            s.taken = end;
+        }
+        return text;
+    }
+
+private:
+    struct state {
+        int fd;             // the file's own descriptor, for the whole run
+        int saved = -1;     // the real standard error while captured
+        int depth = 0;      // captures alive
+        long long taken = 0; // file position up to which take() has read
+    };
+    static state &shared()
+    {
+        static state s{[] {
+            std::FILE *f = std::tmpfile();
+            if (f == nullptr)
+                std::abort();
+            return detail::fd_of(f);
+        }()};
+        return s;
+    }
+};
+
+} // namespace platform
+
+#endif // OPTSCAN_TESTS_PLATFORM_H
