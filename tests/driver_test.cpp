@@ -4,142 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>    // open
-#include <poll.h>     // both pipes are drained together, or a chatty child blocks
-#include <sys/wait.h> // waitpid
-#include <unistd.h>   // fork, execve, pipe2, dup2
+#include "process.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring> // strerror
+#include <iostream> // rows a platform cannot run are named on stdout
 #include <string>
 #include <vector>
 
-#ifndef OPTSCAN_DRIVER
-#error "OPTSCAN_DRIVER must name the program under test"
-#endif
-
 namespace {
 
-// Where a standard stream of the child goes.
-enum class Sink { pipe, dev_full, closed };
-
-struct Outcome {
-    int exec_errno = 0; // nonzero: the program never started
-    int status = -1;    // exit status; -1 when ended by a signal
-    int signal = 0;
-    std::string out, err;
-};
-
-// Runs the program with exactly these elements (element 0 included; none at
-// all gives an empty vector) and an environment of its own.
-Outcome run(const std::vector<std::string> &elements, bool posixly_correct, Sink out, Sink err)
-{
-    Outcome o;
-    std::vector<char *> argv;
-    for (const std::string &e : elements)
-        argv.push_back(const_cast<char *>(e.c_str()));
-    argv.push_back(nullptr);
-    static char lc_all[] = "LC_ALL=C";
-    static char posixly[] = "POSIXLY_CORRECT=1";
-    char *env_plain[] = {lc_all, nullptr};
-    char *env_posixly[] = {lc_all, posixly, nullptr};
-    char **envp = posixly_correct ? env_posixly : env_plain;
-
-    // Every descriptor here is close-on-exec, so the child keeps only what
-    // it is given as 0, 1 and 2; and none may sit at 0..2 already, or
-    // closing the child's stdout would close one of them too.
-    int out_p[2], err_p[2], fail_p[2];
-    if (pipe2(out_p, O_CLOEXEC) != 0 || pipe2(err_p, O_CLOEXEC) != 0 || pipe2(fail_p, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "pipe2: " << std::strerror(errno);
-        return o;
-    }
-    const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int full_fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
-    for (int fd : {out_p[0], out_p[1], err_p[0], err_p[1], fail_p[0], fail_p[1], null_fd, full_fd})
-        if (fd < 3) {
-            ADD_FAILURE() << "descriptor " << fd << " collides with a standard stream (or /dev/full is missing)";
-            return o;
-        }
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(null_fd, 0);
-        auto attach = [&](Sink sink, int pipe_end, int fd) {
-            if (sink == Sink::pipe)
-                dup2(pipe_end, fd);
-            else if (sink == Sink::dev_full)
-                dup2(full_fd, fd);
-            else
-                close(fd);
-        };
-        attach(out, out_p[1], 1);
-        attach(err, err_p[1], 2);
-        execve(OPTSCAN_DRIVER, argv.data(), envp);
-        const int e = errno;
-        (void)!write(fail_p[1], &e, sizeof e);
-        _exit(127);
-    }
-    for (int fd : {out_p[1], err_p[1], fail_p[1], null_fd, full_fd})
-        close(fd);
-    if (pid < 0) {
-        ADD_FAILURE() << "fork: " << std::strerror(errno);
-        for (int fd : {out_p[0], err_p[0], fail_p[0]})
-            close(fd);
-        return o;
-    }
-
-    int fds[2] = {out_p[0], err_p[0]};
-    std::string *dst[2] = {&o.out, &o.err};
-    static char buf[1 << 16];
-    for (;;) {
-        pollfd p[2];
-        int which[2];
-        nfds_t n = 0;
-        for (int k = 0; k < 2; ++k)
-            if (fds[k] >= 0) {
-                p[n] = pollfd{fds[k], POLLIN, 0};
-                which[n++] = k;
-            }
-        if (n == 0)
-            break;
-        if (poll(p, n, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            ADD_FAILURE() << "poll: " << std::strerror(errno);
-            break;
-        }
-        for (nfds_t j = 0; j < n; ++j) {
-            if (p[j].revents == 0)
-                continue;
-            const int k = which[j];
-            const ssize_t got = read(fds[k], buf, sizeof buf);
-            if (got > 0) {
-                dst[k]->append(buf, static_cast<std::size_t>(got));
-            } else if (got == 0 || errno != EINTR) {
-                close(fds[k]);
-                fds[k] = -1;
-            }
-        }
-    }
-    for (int fd : fds)
-        if (fd >= 0)
-            close(fd);
-
-    int e = 0;
-    if (read(fail_p[0], &e, sizeof e) == static_cast<ssize_t>(sizeof e))
-        o.exec_errno = e;
-    close(fail_p[0]);
-
-    int ws = 0;
-    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(ws))
-        o.status = WEXITSTATUS(ws);
-    else if (WIFSIGNALED(ws))
-        o.signal = WTERMSIG(ws);
-    return o;
-}
+using process::Sink;
 
 // A byte string as a C literal, cut short when long.
 std::string show(const std::string &s)
@@ -185,7 +59,7 @@ std::string show(const std::vector<std::string> &elements)
 
 const char *show(Sink s)
 {
-    return s == Sink::pipe ? "pipe" : s == Sink::dev_full ? "/dev/full" : "closed";
+    return s == Sink::pipe ? "pipe" : s == Sink::full ? "/dev/full" : "closed";
 }
 
 ::testing::AssertionResult same(const char *stream, const std::string &got, const std::string &want)
@@ -208,18 +82,23 @@ struct Expect {
 };
 
 // The same command line must give the same outcome whether POSIXLY_CORRECT
-// is set or not.
+// is set or not.  A row the platform cannot express is named, with the
+// reason, and the rest still run.
 void check(const std::vector<std::string> &elements, Sink out, Sink err, const Expect &want)
 {
+    const std::string row = show(elements) + "  stdout " + show(out) + ", stderr " + show(err);
+    if (const char *why = process::unsupported(elements, out, err)) {
+        std::cout << "[ SKIP ROW ] " << row << ": " << why << std::endl;
+        return;
+    }
     for (bool posixly : {false, true}) {
-        SCOPED_TRACE(show(elements) + "  stdout " + show(out) + ", stderr " + show(err) +
-                     (posixly ? ", POSIXLY_CORRECT set" : ", POSIXLY_CORRECT unset"));
-        const Outcome r = run(elements, posixly, out, err);
-        ASSERT_EQ(r.exec_errno, 0) << "execve: " << std::strerror(r.exec_errno);
-        EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal;
+        SCOPED_TRACE(row + (posixly ? ", POSIXLY_CORRECT set" : ", POSIXLY_CORRECT unset"));
+        const process::Outcome r = process::run(elements, posixly, out, err);
+        ASSERT_EQ(r.error, "") << "the program did not start";
+        EXPECT_EQ(r.ended_by, "");
         EXPECT_EQ(r.status, want.status);
-        EXPECT_TRUE(same("stdout", r.out, want.out));
-        EXPECT_TRUE(same("stderr", r.err, want.err));
+        EXPECT_TRUE(same("stdout", r.out, process::text(want.out)));
+        EXPECT_TRUE(same("stderr", r.err, process::text(want.err)));
     }
 }
 
@@ -441,39 +320,35 @@ TEST(DriverVerbosity, NumbersBeyondIntAndWhiteSpace)
 // changes nothing.
 TEST(DriverWriteError, FullOrClosedStreams)
 {
-    const std::string bytes = [] {
-        std::string s;
-        for (int b = 1; b < 256; ++b)
-            s += static_cast<char>(b);
-        return s;
-    }();
-    const std::string big_operand(100000, 'a'); // far beyond any stdio buffer
+    const std::string bytes = process::carried_bytes(true);
+    // Far beyond any stdio buffer.
+    const std::string big_operand(std::min<std::size_t>(100000, process::largest_element()), 'a');
     struct {
         std::vector<std::string> elements;
         Sink out, err;
         Expect want;
     } const rows[] = {
-        {{"test"}, Sink::dev_full, Sink::pipe, {"", no_space, 1}},
-        {{"test", "-h"}, Sink::dev_full, Sink::pipe, {"", no_space, 1}},
-        {{"test", "-i", "-o", "out", "in"}, Sink::dev_full, Sink::pipe, {"", no_space, 1}},
-        {{"test", "-x", "-v11"}, Sink::dev_full, Sink::pipe, {"", invalid("test", 'x') + range + no_space, 1}},
-        {{"test", "-x", "-h"}, Sink::dev_full, Sink::pipe, {"", invalid("test", 'x') + no_space, 1}},
-        {{"test", big_operand}, Sink::dev_full, Sink::pipe, {"", no_space, 1}},
+        {{"test"}, Sink::full, Sink::pipe, {"", no_space, 1}},
+        {{"test", "-h"}, Sink::full, Sink::pipe, {"", no_space, 1}},
+        {{"test", "-i", "-o", "out", "in"}, Sink::full, Sink::pipe, {"", no_space, 1}},
+        {{"test", "-x", "-v11"}, Sink::full, Sink::pipe, {"", invalid("test", 'x') + range + no_space, 1}},
+        {{"test", "-x", "-h"}, Sink::full, Sink::pipe, {"", invalid("test", 'x') + no_space, 1}},
+        {{"test", big_operand}, Sink::full, Sink::pipe, {"", no_space, 1}},
         {{"test"}, Sink::closed, Sink::pipe, {"", bad_fd, 1}},
         {{"test", "-h"}, Sink::closed, Sink::pipe, {"", bad_fd, 1}},
         {{"test", "-o"}, Sink::closed, Sink::pipe, {"", missing("test", 'o') + bad_fd, 1}},
         {{"test", big_operand}, Sink::closed, Sink::pipe, {"", bad_fd, 1}},
-        {{""}, Sink::dev_full, Sink::pipe, {"", ": write error: No space left on device\n", 1}},
-        {{"/bin/test"}, Sink::dev_full, Sink::pipe, {"", "/bin/test: write error: No space left on device\n", 1}},
-        {{bytes}, Sink::dev_full, Sink::pipe, {"", bytes + ": write error: No space left on device\n", 1}},
+        {{""}, Sink::full, Sink::pipe, {"", ": write error: No space left on device\n", 1}},
+        {{"/bin/test"}, Sink::full, Sink::pipe, {"", "/bin/test: write error: No space left on device\n", 1}},
+        {{bytes}, Sink::full, Sink::pipe, {"", bytes + ": write error: No space left on device\n", 1}},
         {{bytes, "-h"}, Sink::closed, Sink::pipe, {"", bytes + ": write error: Bad file descriptor\n", 1}},
         // Both streams failing: no line can be written, the status still says so.
-        {{"test"}, Sink::dev_full, Sink::closed, {"", "", 1}},
+        {{"test"}, Sink::full, Sink::closed, {"", "", 1}},
         {{"test", "-h"}, Sink::closed, Sink::closed, {"", "", 1}},
-        {{"test", "-x"}, Sink::dev_full, Sink::dev_full, {"", "", 1}},
+        {{"test", "-x"}, Sink::full, Sink::full, {"", "", 1}},
         // Only diagnostics failing: not reported, status 0.
-        {{"test", "-x", "-o"}, Sink::pipe, Sink::dev_full, {report("", 5, none, none), "", 0}},
-        {{"test", "-vq", "-h"}, Sink::pipe, Sink::dev_full, {usage, "", 0}},
+        {{"test", "-x", "-o"}, Sink::pipe, Sink::full, {report("", 5, none, none), "", 0}},
+        {{"test", "-vq", "-h"}, Sink::pipe, Sink::full, {usage, "", 0}},
     };
     for (const auto &r : rows)
         check(r.elements, r.out, r.err, r.want);
@@ -499,36 +374,33 @@ TEST(DriverStderrClosed, ReportAndStatusUnchanged)
 // the write error.
 TEST(DriverCountZero, ReportWithDefaults)
 {
+    if (const char *why = process::unsupported({}, Sink::pipe, Sink::pipe))
+        GTEST_SKIP() << why;
     check({}, Sink::pipe, Sink::pipe, {report("", 5, none, none), "", 0});
     check({}, Sink::pipe, Sink::closed, {report("", 5, none, none), "", 0});
     for (bool posixly : {false, true}) {
         SCOPED_TRACE(posixly ? "POSIXLY_CORRECT set" : "POSIXLY_CORRECT unset");
-        const Outcome r = run({}, posixly, Sink::dev_full, Sink::pipe);
-        ASSERT_EQ(r.exec_errno, 0) << "execve: " << std::strerror(r.exec_errno);
-        EXPECT_EQ(r.signal, 0);
+        const process::Outcome r = process::run({}, posixly, Sink::full, Sink::pipe);
+        ASSERT_EQ(r.error, "") << "the program did not start";
+        EXPECT_EQ(r.ended_by, "");
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.err == no_space || r.err == ": write error: No space left on device\n") << show(r.err);
     }
 }
 
-// Elements cycling through the bytes 1..255, each beginning with a tag that
-// is not '-' and tells them apart.
+// Elements cycling through the bytes 1..255 (those a command line carries),
+// each beginning with a tag that is not '-' and tells them apart.
 std::string element(char tag, std::size_t size)
 {
+    static const std::string bytes = process::carried_bytes(false);
     std::string s(size, '\0');
     s[0] = tag;
     for (std::size_t i = 1; i < size; ++i)
-        s[i] = static_cast<char>(1 + (i + static_cast<unsigned char>(tag)) % 255);
+        s[i] = bytes[(i + static_cast<unsigned char>(tag)) % bytes.size()];
     return s;
 }
 
-// Linux refuses a single element longer than 32 pages, so the largest
-// element is that long at most, and a whole MiB takes several of them.
-std::size_t largest_element()
-{
-    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return std::min<std::size_t>(1 << 20, 32 * page - 1);
-}
+using process::largest_element;
 
 TEST(DriverLarge, LongestElements)
 {
@@ -544,10 +416,14 @@ TEST(DriverLarge, LongestElements)
     check({"test", "-v" + std::string(n - 3, '0') + "9"}, Sink::pipe, Sink::pipe, {report("", 9, none, none), "", 0});
 }
 
+// More bytes than one element may hold, so several pairs of elements no
+// longer than an eighth of the whole, the last of them winning.
 TEST(DriverLarge, OneMebibyteOfElements)
 {
-    const std::size_t n = largest_element();
-    const std::size_t pairs = ((std::size_t{1} << 20) + 2 * n - 1) / (2 * n);
+    const std::size_t total = process::largest_vector();
+    const std::size_t n = std::min(largest_element(), total / 8);
+    const std::size_t pairs = (total + 2 * n - 1) / (2 * n);
+    ASSERT_GE(pairs, 4u);
     std::vector<std::string> elements{"test"};
     std::string in, out;
     for (std::size_t k = 0; k < pairs; ++k) {
@@ -558,32 +434,45 @@ TEST(DriverLarge, OneMebibyteOfElements)
     check(elements, Sink::pipe, Sink::pipe, {report("", 5, in.c_str(), out.c_str()), "", 0});
 }
 
+// A hundred thousand elements, or as many as one command line holds.
 TEST(DriverLarge, HundredThousandElements)
 {
     // Each -o takes the element behind the -f that follows it.
     std::vector<std::string> elements{"test"};
-    for (int k = 0; k < 25000; ++k)
-        elements.insert(elements.end(), {"-o", "-f", "n" + std::to_string(k), "in" + std::to_string(k)});
-    ASSERT_EQ(elements.size(), 100001u);
-    check(elements, Sink::pipe, Sink::pipe, {report("f", 5, "in24999", "n24999"), "", 0});
+    int groups = 0;
+    for (; groups < 25000; ++groups) {
+        const std::string k = std::to_string(groups);
+        elements.insert(elements.end(), {"-o", "-f", "n" + k, "in" + k});
+        if (!process::fits(elements)) {
+            elements.resize(elements.size() - 4);
+            break;
+        }
+    }
+    ASSERT_GE(groups, 1000) << "too few elements fit one command line";
+    ASSERT_EQ(elements.size(), 4u * static_cast<unsigned>(groups) + 1);
+    const std::string last = std::to_string(groups - 1);
+    check(elements, Sink::pipe, Sink::pipe, {report("f", 5, ("in" + last).c_str(), ("n" + last).c_str()), "", 0});
 
-    // Megabytes on both streams at once.
+    // Megabytes on both streams at once, where a command line allows.
     const std::string big = element('Z', largest_element());
-    std::vector<std::string> noisy{"test"};
+    std::vector<std::string> noisy{"test", big};
     std::string err;
     for (int k = 0; k < 99999; ++k) {
-        noisy.push_back("-x");
+        noisy.insert(noisy.end() - 1, "-x");
+        if (!process::fits(noisy)) {
+            noisy.erase(noisy.end() - 2);
+            break;
+        }
         err += invalid("test", 'x');
     }
-    noisy.push_back(big);
+    ASSERT_GE(noisy.size(), 1000u) << "too few elements fit one command line";
     check(noisy, Sink::pipe, Sink::pipe, {report("", 5, big.c_str(), none), err, 0});
 }
 
 TEST(DriverBytes, EveryByteValue)
 {
-    std::string bytes;
-    for (int b = 1; b < 256; ++b)
-        bytes += static_cast<char>(b);
+    const std::string bytes = process::carried_bytes(false);
+    const std::string name = process::carried_bytes(true); // as element 0
     const std::string dashed = "-" + bytes;
 
     check({"test", bytes}, Sink::pipe, Sink::pipe, {report("", 5, bytes.c_str(), none), "", 0});
@@ -595,9 +484,9 @@ TEST(DriverBytes, EveryByteValue)
 
     // Element 0 heads the scanner's diagnostics byte for byte; the usage
     // text names the program "test" whatever element 0 holds.
-    check({bytes, "-x"}, Sink::pipe, Sink::pipe, {report("", 5, none, none), invalid(bytes, 'x'), 0});
-    check({bytes, "-o"}, Sink::pipe, Sink::pipe, {report("", 5, none, none), missing(bytes, 'o'), 0});
-    check({bytes, "-x", "-h"}, Sink::pipe, Sink::pipe, {usage, invalid(bytes, 'x'), 0});
+    check({name, "-x"}, Sink::pipe, Sink::pipe, {report("", 5, none, none), invalid(name, 'x'), 0});
+    check({name, "-o"}, Sink::pipe, Sink::pipe, {report("", 5, none, none), missing(name, 'o'), 0});
+    check({name, "-x", "-h"}, Sink::pipe, Sink::pipe, {usage, invalid(name, 'x'), 0});
     check({"", "-x"}, Sink::pipe, Sink::pipe, {report("", 5, none, none), invalid("", 'x'), 0});
     check({"/usr/bin/test", "-x"}, Sink::pipe, Sink::pipe, {report("", 5, none, none), invalid("/usr/bin/test", 'x'), 0});
     check({"-i", "-x"}, Sink::pipe, Sink::pipe, {report("", 5, none, none), invalid("-i", 'x'), 0});
@@ -608,8 +497,7 @@ TEST(DriverBytes, EveryByteValue)
     // diagnostics come in byte order; behind it nothing is scanned.
     std::vector<std::string> letters{"test"}, letters_no_h{"test"};
     std::string err, err_before_h;
-    for (int b = 1; b < 256; ++b) {
-        const char c = static_cast<char>(b);
+    for (const char c : bytes) {
         if (c == '-')
             continue;
         letters.push_back(std::string("-") + c);
@@ -620,7 +508,7 @@ TEST(DriverBytes, EveryByteValue)
                                  : c == ':' || c == 'o'                             ? missing("test", c)
                                                                                     : invalid("test", c);
         err += line;
-        if (b < 'h')
+        if (static_cast<unsigned char>(c) < 'h')
             err_before_h += line;
     }
     check(letters_no_h, Sink::pipe, Sink::pipe, {report("ifr", 5, none, none), err, 0});

@@ -199,13 +199,14 @@ scan_check::scan_case random_case(rng &r)
 }
 
 // Cases with an empty POSIXLY_CORRECT are made on every platform, so that a
-// seed gives the same cases everywhere, and skipped where they cannot run.
+// seed gives the same cases everywhere, and skipped where they cannot run;
+// more are made until as many as asked for have run.
 void report_skipped(std::uint64_t skipped, std::uint64_t made)
 {
     if (skipped == 0)
         return;
-    std::printf("%llu of %llu cases skipped: POSIXLY_CORRECT set to the empty string, which this platform's "
-                "environment cannot hold\n",
+    std::printf("%llu of %llu cases skipped: POSIXLY_CORRECT set to the empty string: this platform's "
+                "environment cannot hold an empty value\n",
                 static_cast<unsigned long long>(skipped), static_cast<unsigned long long>(made));
     ::testing::Test::RecordProperty("skipped_cases", std::to_string(skipped));
 }
@@ -232,7 +233,7 @@ TEST(Invariants, HoldForRandomCommandLines)
         // goes to stdout); each scan still judges what every call of its
         // own wrote.
         platform::stderr_capture all_scans;
-        for (; made < scans; ++made) {
+        for (; made - skipped < scans; ++made) {
             scan_check::scan_case c = random_case(r);
             if (!scan_check::runs_here(c)) {
                 ++skipped;
@@ -340,7 +341,7 @@ TEST(Invariants, ScannerObjectsMatchGetopt)
     static char lone[] = "p";
     static char *reset[] = {lone, nullptr};
     std::uint64_t i = 0, skipped = 0;
-    for (; i < scans; ++i) {
+    for (; i - skipped < scans; ++i) {
         scan_check::scan_case c = random_case(r);
         if (!scan_check::runs_here(c)) {
             ++skipped;
