@@ -313,8 +313,8 @@ bool single_dash_is_long(const found &m, const char *optstring, unsigned char fi
                 sep = ", ";
             }
         std::fputs(")\n", stderr);
-    } else if (const char *near = suggestion(table, name, name_len)) {
-        std::fprintf(stderr, "; did you mean '%s%s'?\n", full_dashes, near);
+    } else if (const char *close_name = suggestion(table, name, name_len)) {
+        std::fprintf(stderr, "; did you mean '%s%s'?\n", full_dashes, close_name);
     } else {
         std::fputs("\n", stderr);
     }
@@ -331,7 +331,7 @@ const char *suggestion(const ::option *table, const char *name, std::size_t len)
 {
     if (table == nullptr || len > max_compared)
         return nullptr;
-    const char *near = nullptr;
+    const char *close_name = nullptr;
     for (const ::option *o = table; o->name != nullptr; ++o) {
         std::size_t m = 0; // never reads past max_compared + 1 bytes of a long name
         while (m <= max_compared && o->name[m] != '\0')
@@ -341,11 +341,11 @@ const char *suggestion(const ::option *table, const char *name, std::size_t len)
         const int d = distance(name, len, o->name, m);
         if (d > 2 || static_cast<std::size_t>(d) >= len)
             continue;
-        if (near != nullptr && std::strcmp(near, o->name) != 0)
+        if (close_name != nullptr && std::strcmp(close_name, o->name) != 0)
             return nullptr;
-        near = o->name;
+        close_name = o->name;
     }
-    return near;
+    return close_name;
 }
 
 // The edit distance of a and b, counting insertions, deletions,

@@ -77,9 +77,10 @@
 #if !defined(OPTSCAN_NO_PLATFORM_GETOPT_H) && defined(__has_include)
 #if __has_include(<getopt.h>)
 #include <getopt.h>
+#define OPTSCAN_PLATFORM_OPTION /* MinGW-w64's has_arg values are no macros */
 #endif
 #endif
-#ifndef no_argument
+#if !defined(OPTSCAN_PLATFORM_OPTION) && !defined(no_argument)
 struct option {
     const char *name; /* the long name, without dashes; null ends a table */
     int has_arg;      /* no_argument, required_argument or optional_argument */
@@ -89,7 +90,7 @@ struct option {
 #define no_argument 0
 #define required_argument 1
 #define optional_argument 2
-#endif /* no_argument */
+#endif /* !OPTSCAN_PLATFORM_OPTION && !no_argument */
 
 /* A Windows program that uses the library as a DLL must import its
  * variables; the CMake package and the pkg-config file define OPTSCAN_DLL

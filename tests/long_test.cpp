@@ -20,9 +20,14 @@
 #include <utility>
 #include <vector>
 
-static_assert(noexcept(getopt_long(0, std::declval<char *const *>(), "", nullptr, nullptr)),
+#ifndef OPTSCAN_PLATFORM_NOTHROW
+#error "OPTSCAN_PLATFORM_NOTHROW must say whether the C library's getopt is noexcept"
+#endif
+static_assert(noexcept(getopt_long(0, std::declval<char *const *>(), "", nullptr, nullptr)) ==
+                  (OPTSCAN_PLATFORM_NOTHROW != 0),
               "must match the C library's declaration");
-static_assert(noexcept(getopt_long_only(0, std::declval<char *const *>(), "", nullptr, nullptr)),
+static_assert(noexcept(getopt_long_only(0, std::declval<char *const *>(), "", nullptr, nullptr)) ==
+                  (OPTSCAN_PLATFORM_NOTHROW != 0),
               "must match the C library's declaration");
 
 namespace {
@@ -268,7 +273,7 @@ TEST(Optreset, RestartsTheSameVector)
 // at the end already and are set aside again.
 TEST(Optreset, RestartKeepsThePermutedOrder)
 {
-    unsetenv("POSIXLY_CORRECT");
+    platform::unset_env("POSIXLY_CORRECT");
     char **argv = make_argv({"x", "--verbose", "y", "-a"});
     EXPECT_EQ(getopt_long(5, argv, "a", main_table, nullptr), 'v');
     EXPECT_EQ(getopt_long(5, argv, "a", main_table, nullptr), 'a');

@@ -340,20 +340,20 @@ inline std::size_t edit_distance(const std::string &a, const std::string &b)
 // Names over 64 bytes are not compared.
 inline std::string suggestion(const std::vector<long_entry> &t, const std::string &name)
 {
-    std::string near;
+    std::string close_name;
     if (name.size() > 64)
-        return near;
+        return close_name;
     for (const long_entry &e : t) {
         if (e.name.size() > 64)
             continue;
         const std::size_t d = edit_distance(name, e.name);
-        if (d < 1 || d > 2 || d >= name.size() || e.name == near)
+        if (d < 1 || d > 2 || d >= name.size() || e.name == close_name)
             continue;
-        if (!near.empty())
+        if (!close_name.empty())
             return "";
-        near = e.name;
+        close_name = e.name;
     }
-    return near;
+    return close_name;
 }
 
 // The one call a long option element asks for.  dashes is 1 or 2, eq the
@@ -371,9 +371,9 @@ inline expect long_expect(const scan_case &c, const std::string &e0, const std::
                 x.line += (i ? ", " : "") + dash + c.table[nm.ambiguous[i]].name;
             x.line += ")\n";
         } else {
-            const std::string near = suggestion(c.table, name);
+            const std::string close_name = suggestion(c.table, name);
             x.line = e0 + ": unknown option '" + written + "'" +
-                     (near.empty() ? "" : "; did you mean '" + dash + near + "'?") + "\n";
+                     (close_name.empty() ? "" : "; did you mean '" + dash + close_name + "'?") + "\n";
         }
         return x;
     }
