@@ -2,10 +2,10 @@ cmake_minimum_required(VERSION 3.25)
 # The file FILE (a library or a linked program) must define none of the
 # standard scanner names, so that the program's own, or the C library's,
 # stay the program's.  NM lists symbols.  With SKIP set, says why the
-# check cannot run here and exits 77 (skipped).
+# check cannot run here, in the line that marks the test skipped.
 if(SKIP)
     message("skipped: ${SKIP}")
-    cmake_language(EXIT 77)
+    return()
 endif()
 if(FILE MATCHES "[.]so([.]|$)")
     set(dynamic -D)
