@@ -1,4 +1,4 @@
-// libFuzzer target: every input is one getopt scan, judged by the
+// libFuzzer target: every input is one getopt scan (or one through a state), judged by the
 // invariants of tests/scan_check.h; a broken one aborts with the case as a
 // table row on standard error.
 //
@@ -8,6 +8,7 @@
 //   bit 3       count -1: the vector is the terminating null alone
 //   bits 4-5    1 getopt_long, 2 getopt_long_only, else getopt
 //   bit 6       a null table (getopt_long and getopt_long_only)
+//   bit 7       through a state: the optscan_ function of the same kind
 //   field 1     the option string (byte 1 is dropped: it would be a letter
 //               that in-order mode's result 1 hides)
 //   field 2     with getopt_long or getopt_long_only: the table, entries
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const unsigned settings = data[0];
     scan_check::scan_case c{};
     c.opterr = settings & 1;
+    c.through_state = (settings & 128) != 0;
     const unsigned env = (settings >> 1) & 3;
     c.env = env == 1 ? scan_check::posix::empty : env == 2 ? scan_check::posix::set : scan_check::posix::absent;
 

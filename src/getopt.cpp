@@ -1,6 +1,7 @@
 // $Id$
 // The option scanner: one letter or one long option per call, the
-// look-ahead for separated arguments, and the three orderings of operands.
+// look-ahead for separated arguments, and the three orderings of operands,
+// on a scan state of the caller's.
 
 #include "getopt.h"
 
@@ -23,18 +24,14 @@
 
 [[maybe_unused]] static const char ID[] = "$Id$";
 
-extern "C" {
-char *optarg = nullptr;
-int optind = 0;
-int opterr = 1;
-int optopt = '?';
-int optreset = 0;
-}
-
-namespace optscan::detail {
 namespace {
 
-scan_state global_scan;
+// The scan in progress, inside a state.
+using scan_state = decltype(optscan_state::private_);
+
+// What a call reads besides letters: nothing (getopt), "--name"
+// (getopt_long) or "-name" too (getopt_long_only).
+enum class form : int { letters, long_names, long_only };
 
 // A long name as the call found it in the table: the entry, or none; when
 // several entries begin with the written name and differ, it is ambiguous.
@@ -50,9 +47,12 @@ struct long_names {
     form f;
 };
 
-// In the order of one call, below: reset, the pass, the long option (its
+// In the order of one call, below: the reset rule, the pass, the long option (its
 // match, the single-dash rule, the diagnostics and the suggestion), the
 // letter, the look-ahead, the element advance, the rotation.
+inline int call(optscan_state &st, int argc, char *const argv[], const char *optstring, const long_names &ln,
+                int *longindex);
+void reset(scan_state &s, char **argv, int argc);
 inline int pass(scan_state &s, int argc, char **argv, const char *optstring, const long_names &ln, char *&arg,
                 int &opt, const ::option *&entry, int err);
 int long_option(scan_state &s, int argc, char **argv, const char *optstring, const long_names &ln, int dashes,
@@ -78,8 +78,39 @@ COLD bool stop_mode(const char *optstring)
     return optstring[0] == '+' || (optstring[0] != '-' && std::getenv("POSIXLY_CORRECT") != nullptr);
 }
 
-// A new scan starts on another vector or another count, and only then;
-// the option string plays no part.  optreset asks for one as well.
+// One call on the state st.  A new scan starts on another vector or
+// another count, and only then; the option string plays no part.
+// optreset asks for one as well, and any call that sees it clears it.
+// Inline, so that each public function works on its state in place.
+inline int call(optscan_state &st, int argc, char *const argv[], const char *optstring, const long_names &ln,
+                int *longindex)
+{
+    scan_state &s = st.private_;
+    // The vector is the caller's to reorder: permute mode moves its pointers,
+    // never the strings, as the standard interface allows.
+    char **v = const_cast<char **>(argv);
+    if (st.optreset != 0 || v != s.prev_argv || argc != s.prev_argc) {
+        st.optreset = 0;
+        reset(s, v, argc);
+    }
+    // With no element, not even argv[0] is there to read.
+    if (argc <= 0) {
+        st.optarg = nullptr;
+        st.optind = 0;
+        return -1;
+    }
+    char *a;
+    int o = st.optopt;
+    const ::option *entry = nullptr;
+    const int result = pass(s, argc, v, optstring, ln, a, o, entry, st.opterr);
+    st.optarg = a;
+    st.optopt = o;
+    st.optind = result == -1 ? argc - s.nonopt : s.argv_index;
+    if (entry != nullptr && longindex != nullptr)
+        *longindex = static_cast<int>(entry - ln.table);
+    return result;
+}
+
 void reset(scan_state &s, char **argv, int argc)
 {
     s.prev_argv = argv;
@@ -90,29 +121,6 @@ void reset(scan_state &s, char **argv, int argc)
     s.dashdash = 0;
     s.dashdash2 = 0;
     s.nonopt = 0;
-}
-
-// The reset rule and the optind rule around one pass.  Inline, so that
-// getopt works on its state in place.
-inline int call(scan_state &s, int argc, char **argv, const char *optstring, const long_names &ln, char *&arg,
-                int &ind, int &opt, const ::option *&entry, int err)
-{
-    entry = nullptr;
-    if (argv != s.prev_argv || argc != s.prev_argc)
-        reset(s, argv, argc);
-    // With no element, not even argv[0] is there to read.
-    if (argc <= 0) {
-        arg = nullptr;
-        ind = 0;
-        return -1;
-    }
-    char *a;
-    int o = opt;
-    const int result = pass(s, argc, argv, optstring, ln, a, o, entry, err);
-    arg = a;
-    opt = o;
-    ind = result == -1 ? argc - s.nonopt : s.argv_index;
-    return result;
 }
 
 // One call from the start of a pass to its result.  The look-ahead, the
@@ -473,68 +481,27 @@ NOINLINE int permute_argv_once(scan_state &s, int argc, char **argv)
     return 0;
 }
 
-// The public functions' own state around one call.  optreset asks for a
-// new scan of the vector given, and any call that sees it clears it.
-inline int global_call(int argc, char *const argv[], const char *optstring, const long_names &ln, int *longindex)
-{
-    // The vector is the caller's to reorder: permute mode moves its pointers,
-    // never the strings, as the standard interface allows.
-    char **v = const_cast<char **>(argv);
-    if (optreset != 0) {
-        optreset = 0;
-        reset(global_scan, v, argc);
-    }
-    const ::option *entry;
-    const int result = call(global_scan, argc, v, optstring, ln, optarg, optind, optopt, entry, opterr);
-    if (entry != nullptr && longindex != nullptr)
-        *longindex = static_cast<int>(entry - ln.table);
-    return result;
-}
-
 } // namespace
 
-int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
-         int err) noexcept
+extern "C" void optscan_init(optscan_state *st) noexcept
 {
-    const ::option *entry;
-    return call(s, argc, argv, optstring, {nullptr, form::letters}, arg, ind, opt, entry, err);
+    const optscan_state start = OPTSCAN_STATE_INIT;
+    *st = start;
 }
 
-int scan_long(scan_state &s, int argc, char **argv, const char *optstring, const ::option *longopts, form f,
-              char *&arg, int &ind, int &opt, const ::option *&entry, int err) noexcept
+extern "C" int optscan_getopt(optscan_state *st, int argc, char *const argv[], const char *optstring) noexcept
 {
-    return call(s, argc, argv, optstring, {longopts, f}, arg, ind, opt, entry, err);
+    return call(*st, argc, argv, optstring, {nullptr, form::letters}, nullptr);
 }
 
-} // namespace optscan::detail
-
-extern "C" int getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW
+extern "C" int optscan_getopt_long(optscan_state *st, int argc, char *const argv[], const char *optstring,
+                                   const struct option *longopts, int *longindex) noexcept
 {
-    using namespace optscan::detail;
-    return global_call(argc, argv, optstring, {nullptr, form::letters}, nullptr);
+    return call(*st, argc, argv, optstring, {longopts, form::long_names}, longindex);
 }
 
-extern "C" int getopt_long(int argc, char *const argv[], const char *optstring, const struct option *longopts,
-                           int *longindex) OPTSCAN_NOTHROW
+extern "C" int optscan_getopt_long_only(optscan_state *st, int argc, char *const argv[], const char *optstring,
+                                        const struct option *longopts, int *longindex) noexcept
 {
-    using namespace optscan::detail;
-    return global_call(argc, argv, optstring, {longopts, form::long_names}, longindex);
+    return call(*st, argc, argv, optstring, {longopts, form::long_only}, longindex);
 }
-
-extern "C" int getopt_long_only(int argc, char *const argv[], const char *optstring,
-                                const struct option *longopts, int *longindex) OPTSCAN_NOTHROW
-{
-    using namespace optscan::detail;
-    return global_call(argc, argv, optstring, {longopts, form::long_only}, longindex);
-}
-
-#ifdef __GLIBC__
-// glibc's headers turn a call of getopt in a strict POSIX C program
-// (_POSIX_C_SOURCE alone) into one of __posix_getopt, its own scanner by
-// another name; that call must reach this one too.
-extern "C" OPTSCAN_API int __posix_getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW;
-extern "C" int __posix_getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW
-{
-    return getopt(argc, argv, optstring);
-}
-#endif

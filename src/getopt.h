@@ -50,8 +50,24 @@
  *   - An unknown name gets a suggestion when exactly one name is close.
  *   - optreset = 1 makes the next call start a new scan of its vector.
  *
- * Linking the library makes its getopt and its variables the program's
- * own, ahead of the C library's.  Not reentrant: one process-wide scan.
+ * A scan of its own, for C, in a struct optscan_state: the same three
+ * functions with the state first, the variables its fields.
+ *
+ *     struct optscan_state st = OPTSCAN_STATE_INIT;
+ *     while ((c = optscan_getopt(&st, argc, argv, "ab:o:")) != -1)
+ *         ... st.optarg, st.optind, st.optopt as above ...
+ *
+ *   - A state never touches the public variables or another state: scans
+ *     may be interleaved, repeated on one vector, or run on several threads.
+ *   - Results, diagnostics, the changes to argv and the new-scan rules are
+ *     exactly those of getopt, getopt_long and getopt_long_only.
+ *
+ * Linking the library makes its getopt, getopt_long, getopt_long_only and
+ * their variables the program's own, ahead of the C library's; statically
+ * linked, only a program that uses one of them gets them.  A build with
+ * OPTSCAN_STANDARD_NAMES=OFF has none of them at all, and defines
+ * OPTSCAN_NO_STANDARD_NAMES for its users: this header then declares none
+ * of them, and the program's getopt is the C library's.
  */
 #ifndef OPTSCAN_GETOPT_H
 #define OPTSCAN_GETOPT_H
@@ -109,10 +125,19 @@ struct option {
 #endif /* _WIN32 && OPTSCAN_DLL */
 #endif /* OPTSCAN_API */
 
+/* The optscan_ functions are the library's own: noexcept in C++ whatever
+ * the C library declares. */
+#ifdef __cplusplus
+#define OPTSCAN_NOEXCEPT noexcept
+#else
+#define OPTSCAN_NOEXCEPT
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+#ifndef OPTSCAN_NO_STANDARD_NAMES
 OPTSCAN_API extern char *optarg; /* argument of the last letter, or the operand; else null */
 OPTSCAN_API extern int optind;   /* index of the next element to scan; first operand at -1 */
 OPTSCAN_API extern int opterr;   /* nonzero: write diagnostics to stderr (default 1) */
@@ -129,6 +154,47 @@ OPTSCAN_API int getopt_long_only(int argc, char *const argv[], const char *optst
 /* Nonzero: the next call of any of the three starts a new scan of the
  * vector it is given, and sets optreset back to 0 (default 0). */
 OPTSCAN_API extern int optreset;
+#endif /* !OPTSCAN_NO_STANDARD_NAMES */
+
+/* One scan: the public fields mean what the variables of the same names
+ * mean to getopt, and start with their values.  The rest is the scan in
+ * progress, the library's alone: all zero until the first call, so that
+ * the first call starts a new scan whatever the vector. */
+struct optscan_state {
+    char *optarg; /* argument of the last letter, or the operand; else null */
+    int optind;   /* index of the next element to scan; first operand at -1 */
+    int opterr;   /* nonzero: write diagnostics to stderr (starts at 1) */
+    int optopt;   /* letter of the last error (starts at '?') */
+    int optreset; /* nonzero: the next call starts a new scan, and clears it */
+    struct {
+        char **prev_argv; /* the vector of the scan in progress (identity only) */
+        int prev_argc;
+        int argv_index;  /* the scan position */
+        int argv_index2; /* where the latest look-ahead stopped; >= any taken argument */
+        int opt_offset;  /* next letter inside the element at argv_index; never at its end */
+        int dashdash;    /* the scan has met the "--" marker */
+        int dashdash2;   /* a look-ahead has passed the "--" marker */
+        int nonopt;      /* operands set aside in the last nonopt slots of the vector */
+    } private_;
+};
+
+/* For a declaration: struct optscan_state st = OPTSCAN_STATE_INIT; */
+#define OPTSCAN_STATE_INIT {0, 0, 1, '?', 0, {0, 0, 0, 0, 0, 0, 0, 0}}
+
+/* Gives *st the starting values, for a state not made by a declaration. */
+OPTSCAN_API void optscan_init(struct optscan_state *st) OPTSCAN_NOEXCEPT;
+
+/* getopt, getopt_long and getopt_long_only on the scan *st: the same
+ * results, diagnostics and changes to argv, and the same new-scan rules,
+ * with st->optarg, st->optind, st->opterr, st->optopt and st->optreset
+ * in place of the variables. */
+OPTSCAN_API int optscan_getopt(struct optscan_state *st, int argc, char *const argv[],
+                               const char *optstring) OPTSCAN_NOEXCEPT;
+OPTSCAN_API int optscan_getopt_long(struct optscan_state *st, int argc, char *const argv[], const char *optstring,
+                                    const struct option *longopts, int *longindex) OPTSCAN_NOEXCEPT;
+OPTSCAN_API int optscan_getopt_long_only(struct optscan_state *st, int argc, char *const argv[],
+                                         const char *optstring, const struct option *longopts,
+                                         int *longindex) OPTSCAN_NOEXCEPT;
 
 #ifdef __cplusplus
 } /* extern "C" */
@@ -156,36 +222,6 @@ namespace optscan {
 /// Whether "-name" may stand for "--name" too, as with getopt_long_only.
 enum class single_dash : bool { no, yes };
 
-namespace detail {
-
-// One scan in progress.  All zero until the first call, so that the first
-// call starts a new scan whatever the vector.
-struct scan_state {
-    char **prev_argv; // the vector of the scan in progress (identity only)
-    int prev_argc;
-    int argv_index;  // the scan position
-    int argv_index2; // where the latest look-ahead stopped; >= any taken argument
-    int opt_offset;  // next letter inside the element at argv_index; never at its end
-    int dashdash;    // the scan has met the "--" marker
-    int dashdash2;   // a look-ahead has passed the "--" marker
-    int nonopt;      // operands set aside in the last nonopt slots of the vector
-};
-
-// What a call reads besides letters: nothing (getopt), "--name"
-// (getopt_long) or "-name" too (getopt_long_only).
-enum class form : int { letters, long_names, long_only };
-
-// One call of the scanner; arg, ind and opt take the places of optarg,
-// optind and optopt, err that of opterr.
-OPTSCAN_API int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
-                     int err) noexcept;
-// The same with a long-option table; entry becomes the entry matched, or
-// null.
-OPTSCAN_API int scan_long(scan_state &s, int argc, char **argv, const char *optstring, const ::option *longopts,
-                          form f, char *&arg, int &ind, int &opt, const ::option *&entry, int err) noexcept;
-
-} // namespace detail
-
 /// A scan of one vector: next() gives what getopt would, call by call, or
 /// with a table what getopt_long (or, single_dash::yes, getopt_long_only)
 /// would.
@@ -196,10 +232,7 @@ public:
     /// names are not read at all, as with getopt.
     scanner(int argc, char *argv[], const char *optstring, const ::option *longopts = nullptr,
             single_dash dash = single_dash::no) noexcept
-        : argc_(argc), argv_(argv), optstring_(optstring), longopts_(longopts),
-          form_(dash == single_dash::yes ? detail::form::long_only
-                : longopts != nullptr    ? detail::form::long_names
-                                         : detail::form::letters)
+        : argc_(argc), argv_(argv), optstring_(optstring), longopts_(longopts), dash_(dash)
     {
     }
 
@@ -207,22 +240,27 @@ public:
     /// 1 for an in-order operand, -1 at the end.
     int next() noexcept
     {
-        return detail::scan_long(state_, argc_, argv_, optstring_, longopts_, form_, arg_, index_, error_letter_,
-                                 entry_, diagnostics_);
+        int index = -1; // stays -1 unless an entry matched
+        const int r = dash_ == single_dash::yes
+                          ? optscan_getopt_long_only(&state_, argc_, argv_, optstring_, longopts_, &index)
+                      : longopts_ != nullptr ? optscan_getopt_long(&state_, argc_, argv_, optstring_, longopts_, &index)
+                                             : optscan_getopt(&state_, argc_, argv_, optstring_);
+        entry_ = index >= 0 ? longopts_ + index : nullptr;
+        return r;
     }
 
     /// The argument of the last option, or the in-order operand; else null.
-    char *arg() const noexcept { return arg_; }
+    char *arg() const noexcept { return state_.optarg; }
     /// What optind would hold: after -1, the index of the first operand.
-    int index() const noexcept { return index_; }
+    int index() const noexcept { return state_.optind; }
     /// What optopt would hold: the letter of the last error ('?' before
     /// any), 0 for an unknown or ambiguous long name.
-    int error_letter() const noexcept { return error_letter_; }
+    int error_letter() const noexcept { return state_.optopt; }
     /// The table entry the last call matched, also when its argument was
     /// wrong; null for a letter, an operand or an unknown name.
     const ::option *long_option() const noexcept { return entry_; }
     /// Diagnostics on standard error, on by default (opterr).
-    void diagnostics(bool on) noexcept { diagnostics_ = on; }
+    void diagnostics(bool on) noexcept { state_.opterr = on; }
 
     /// The operands once next() has returned -1: argv[index()] .. argv[argc - 1].
     struct operand_range {
@@ -232,23 +270,19 @@ public:
     };
     operand_range operands() const noexcept
     {
-        if (argc_ <= 0 || index_ <= 0 || index_ > argc_)
+        if (argc_ <= 0 || index() <= 0 || index() > argc_)
             return {argv_, argv_};
-        return {argv_ + index_, argv_ + argc_};
+        return {argv_ + index(), argv_ + argc_};
     }
 
 private:
-    detail::scan_state state_{};
+    optscan_state state_ = OPTSCAN_STATE_INIT;
     int argc_;
     char **argv_;
     const char *optstring_;
     const ::option *longopts_;
-    detail::form form_;
-    char *arg_ = nullptr;
-    int index_ = 0;
-    int error_letter_ = '?';
+    single_dash dash_;
     const ::option *entry_ = nullptr;
-    int diagnostics_ = 1;
 };
 
 /// One result of a scan, as the range-for form hands it out.
@@ -281,6 +315,8 @@ public:
         }
         bool operator!=(end_marker) const noexcept { return current_.letter != -1; }
         bool operator==(end_marker) const noexcept { return current_.letter == -1; }
+        friend bool operator!=(end_marker, const iterator &i) noexcept { return i.current_.letter != -1; }
+        friend bool operator==(end_marker, const iterator &i) noexcept { return i.current_.letter == -1; }
 
     private:
         scanner *s_;

@@ -259,6 +259,36 @@ TEST(Invariants, HoldForRandomCommandLines)
     EXPECT_EQ(opterr, opterr_before);
 }
 
+// The same invariants through states: the optscan_ functions on one state
+// that every case of the chain shares, as the standard ones share the
+// process's.
+TEST(Invariants, HoldThroughStates)
+{
+    const std::uint64_t scans = setting("OPTSCAN_SCANS", 100000) / 4;
+    const std::uint64_t seed = setting("OPTSCAN_SEED", 20240611) + 2;
+    rng r{seed};
+    scan_check::vector_chain chain;
+    std::uint64_t made = 0, skipped = 0;
+    {
+        platform::stderr_capture all_scans;
+        for (; made - skipped < scans; ++made) {
+            scan_check::scan_case c = random_case(r);
+            c.through_state = true;
+            if (!scan_check::runs_here(c)) {
+                ++skipped;
+                continue;
+            }
+            std::string fault = chain.scan(c);
+            if (!fault.empty()) {
+                ADD_FAILURE() << "OPTSCAN_SEED=" << seed - 2 << ", state scan " << made + 1 << ": " << fault
+                              << "\n    " << scan_check::row(c);
+                break;
+            }
+        }
+    }
+    report_skipped(skipped, made);
+}
+
 // A scanner object must give what getopt gives (getopt_long and
 // getopt_long_only with the same table), call by call, with the entry it
 // names where *longindex is written and the same flags, and leave the

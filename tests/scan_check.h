@@ -98,6 +98,11 @@
 // scan, and each call is judged by what the file gained during it.  A case
 // with POSIXLY_CORRECT empty runs only where the environment can hold an
 // empty value (runs_here).
+//
+// Through a state (through_state): the same scan by optscan_getopt,
+// optscan_getopt_long or optscan_getopt_long_only, judged by the same
+// rules on the state's optarg, optind, opterr and optopt; besides, no call
+// may change the public variables, optreset included.
 
 #ifndef OPTSCAN_SCAN_CHECK_H
 #define OPTSCAN_SCAN_CHECK_H
@@ -152,6 +157,7 @@ struct scan_case {
     form calls = form::letters;
     std::vector<long_entry> table{}; // the long options, unless calls is letters
     bool null_table = false;       // pass a null table (table then empty)
+    bool through_state = false;    // the optscan_ functions on a state, not the standard ones
 };
 
 /// Whether the case can run on this platform: an empty POSIXLY_CORRECT
@@ -221,6 +227,7 @@ struct call {
     std::string err;
     int index = untouched; // *longindex after the call
     int flags[2] = {untouched, untouched};
+    bool variables_moved = false; // a call through a state changed a public variable
 };
 
 inline std::string show(const std::vector<call> &calls)
@@ -412,6 +419,8 @@ inline std::string row(const scan_case &c)
         out += "count " + std::to_string(c.count) + ", ";
     out += "opterr " + std::to_string(c.opterr) + ", POSIXLY_CORRECT ";
     out += c.env == posix::absent ? "absent" : c.env == posix::empty ? "\"\"" : "\"1\"";
+    if (c.through_state)
+        out += ", through a state";
     if (c.calls == form::letters)
         return out;
     out += c.calls == form::long_names ? ", getopt_long, table " : ", getopt_long_only, table ";
@@ -487,7 +496,9 @@ using step_fn = int (*)(int, char *const *, const char *);
 using long_step_fn = int (*)(int, char *const *, const char *, const option *, int *);
 
 /// Scans c on v to the end and returns "" or the first invariant broken.
-inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullptr, long_step_fn long_step = nullptr)
+/// A case through a state runs on st, or on a fresh state when st is null.
+inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullptr, long_step_fn long_step = nullptr,
+                        optscan_state *st = nullptr)
 {
     using namespace detail;
     const int argc = c.count;
@@ -517,21 +528,41 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
         ~restore() { opterr = v; }
     } restore_opterr{saved_opterr};
 
-    static char foreign[] = "not an element";
+    optscan_state fresh = OPTSCAN_STATE_INIT;
+    optscan_state &state = st != nullptr ? *st : fresh;
+    state.opterr = c.opterr;
+    static char foreign[] = "not an element", still[] = "a public variable";
     // Until the scan returns; a call's text is what arrived during it.
     platform::stderr_capture cap;
     int calls_made = 0;
     auto one = [&]() {
         call k{};
-        optarg = foreign;
-        optind = (calls_made++ & 1) ? 1 : -1;
         int index = untouched;
         v.flags[0] = v.flags[1] = untouched;
-        k.result = long_form ? long_step(argc, argv, os, table, &index) : step(argc, argv, os);
+        if (!c.through_state) {
+            optarg = foreign;
+            optind = (calls_made++ & 1) ? 1 : -1;
+            k.result = long_form ? long_step(argc, argv, os, table, &index) : step(argc, argv, os);
+            k.arg = optarg;
+            k.ind = optind;
+            k.opt = optopt;
+        } else {
+            state.optarg = foreign;
+            state.optind = (calls_made++ & 1) ? 1 : -1;
+            optarg = still;
+            optind = -77;
+            const int opt_was = optopt;
+            optreset = 1; // a state's call must not read it
+            k.result = !long_form                ? optscan_getopt(&state, argc, argv, os)
+                       : c.calls == form::long_only ? optscan_getopt_long_only(&state, argc, argv, os, table, &index)
+                                                    : optscan_getopt_long(&state, argc, argv, os, table, &index);
+            k.variables_moved = optarg != still || optind != -77 || optopt != opt_was || optreset != 1;
+            optreset = 0;
+            k.arg = state.optarg;
+            k.ind = state.optind;
+            k.opt = state.optopt;
+        }
         k.err = cap.take();
-        k.arg = optarg;
-        k.ind = optind;
-        k.opt = optopt;
         k.index = index;
         k.flags[0] = v.flags[0];
         k.flags[1] = v.flags[1];
@@ -542,11 +573,13 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
 #ifdef SCAN_CHECK_ASAN
         ASAN_POISON_MEMORY_REGION(argv, sizeof *argv);
 #endif
-        const int opt0 = optopt;
+        const int opt0 = c.through_state ? state.optopt : optopt;
         std::string fault;
         for (int i = 0; i < 3 && fault.empty(); ++i) {
             call k = one();
-            if (k.result != -1 || k.ind != 0 || k.arg != nullptr || k.opt != opt0 || !k.err.empty() ||
+            if (k.variables_moved)
+                fault = "count " + std::to_string(argc) + ": a call through a state changed a public variable";
+            else if (k.result != -1 || k.ind != 0 || k.arg != nullptr || k.opt != opt0 || !k.err.empty() ||
                 k.index != untouched || k.flags[0] != untouched || k.flags[1] != untouched)
                 fault = "count " + std::to_string(argc) + ": call " + std::to_string(i + 1) + " gave " +
                         show({k}) + ", not -1 with optind 0, optarg null, optopt unchanged, nothing written";
@@ -592,12 +625,14 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
         bound += e.size();
     auto trace = [&] { return " | calls: " + show(calls) + " | vector after: " + show(argv, argc); };
 
-    const int opt0 = optopt;
+    const int opt0 = c.through_state ? state.optopt : optopt;
     int opt_before = opt0;
     call end{};
     for (;;) {
         call k = one();
         calls.push_back(k);
+        if (k.variables_moved)
+            return "a call through a state changed a public variable" + trace();
         if (argv[0] != orig[0])
             return "element 0 moved" + trace();
         if (argv[argc] != nullptr)
@@ -859,7 +894,7 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
     // After the end nothing moves any more.
     for (int r = 0; r < 2; ++r) {
         call k = one(); // one() writes optind first: that must not restart or resume the scan
-        if (k.result != -1 || k.ind != K || k.arg != nullptr || k.opt != end.opt || !k.err.empty() ||
+        if (k.variables_moved || k.result != -1 || k.ind != K || k.arg != nullptr || k.opt != end.opt || !k.err.empty() ||
             k.index != untouched || k.flags[0] != untouched || k.flags[1] != untouched ||
             std::vector<char *>(argv, argv + argc) != V || argv[argc] != nullptr)
             return "a call after -1 gave " + show({k}) + " or changed something" + trace();
@@ -870,7 +905,8 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
 /// Scans one case after another, each on a fresh vector.  The previous
 /// vector stays alive until the next one exists, so no two scans in a row
 /// share an address (the scanner tells scans apart only by address and
-/// count); the check is explicit all the same.
+/// count); the check is explicit all the same.  Cases through a state all
+/// run on the chain's one state, as the standard ones share the process's.
 class vector_chain {
 public:
     std::string scan(const scan_case &c, step_fn step = nullptr, long_step_fn long_step = nullptr)
@@ -878,13 +914,14 @@ public:
         auto next = std::make_unique<heap_vector>(c);
         if (previous_ && next->argv() == previous_->argv())
             return "two scans in a row got the same vector address";
-        std::string fault = scan_check::scan(c, *next, step, long_step);
+        std::string fault = scan_check::scan(c, *next, step, long_step, &state_);
         previous_ = std::move(next);
         return fault;
     }
 
 private:
     std::unique_ptr<heap_vector> previous_;
+    optscan_state state_ = OPTSCAN_STATE_INIT;
 };
 
 } // namespace scan_check

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform.h" // stderr_capture
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +145,51 @@ TEST(Scanner, RunsOnSeveralThreadsAtOnce)
         t.join();
     for (auto &r : results)
         EXPECT_EQ(r, "o=out@2 i@4 v=3@5 -1@5");
+}
+
+// Before the first call an object holds what the variables start with,
+// and its diagnostics are on.
+TEST(Scanner, DefaultsBeforeTheFirstCall)
+{
+    vec v({"p", "-x"});
+    optscan::scanner s(v.argc(), v.argv(), "a");
+    EXPECT_EQ(s.arg(), nullptr);
+    EXPECT_EQ(s.index(), 0);
+    EXPECT_EQ(s.error_letter(), '?');
+    EXPECT_EQ(s.long_option(), nullptr);
+    platform::stderr_capture cap;
+    EXPECT_EQ(s.next(), '?');
+    EXPECT_EQ(cap.take(), "p: invalid option -- x\n");
+}
+
+// A stop-mode scan that ends at element 1 leaves every element behind
+// element 0 an operand.
+TEST(Options, OperandsFromElementOne)
+{
+    vec v({"p", "x", "-a", "y"});
+    optscan::options opts(v.argc(), v.argv(), "+a");
+    int calls = 0;
+    for (auto opt : opts)
+        calls += opt.letter != 0;
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(opts.scan().index(), 1);
+    std::vector<std::string> operands(opts.operands().begin(), opts.operands().end());
+    EXPECT_EQ(operands, (std::vector<std::string>{"x", "-a", "y"}));
+}
+
+// An iterator compares with the end either way round, equal exactly when
+// the scan has ended.
+TEST(Options, IteratorAndEndCompareBothWays)
+{
+    vec v({"p", "-a"});
+    optscan::options opts(v.argc(), v.argv(), "a");
+    auto it = opts.begin();
+    const auto end = opts.end();
+    EXPECT_TRUE(it != end && end != it);
+    EXPECT_FALSE(it == end || end == it);
+    ++it;
+    EXPECT_TRUE(it == end && end == it);
+    EXPECT_FALSE(it != end || end != it);
 }
 
 TEST(Options, RangeForAndOperands)

@@ -20,7 +20,12 @@ foreach(f IN ITEMS ${library}
                    ${LIBDIR}/cmake/optscan/optscanConfigVersion.cmake
                    ${LIBDIR}/cmake/optscan/optscanTargets.cmake
                    ${LIBDIR}/pkgconfig/optscan.pc
-                   ${MANDIR}/man3/optscan.3)
+                   ${MANDIR}/man3/optscan.3
+                   ${MANDIR}/man3/optscan_getopt.3
+                   ${MANDIR}/man3/optscan_getopt_long.3
+                   ${MANDIR}/man3/optscan_getopt_long_only.3
+                   ${MANDIR}/man3/optscan_init.3
+                   ${MANDIR}/man3/optscan_state.3)
     if(NOT EXISTS ${PREFIX}/${f})
         string(APPEND problems "missing: ${f}\n")
     endif()
@@ -37,6 +42,17 @@ list(FILTER programs EXCLUDE REGEX "^${BINDIR}/${LIBRARY}$")
 foreach(f IN LISTS programs)
     string(APPEND problems "installed: ${f}\n")
 endforeach()
+
+# man finds the page under a name of the C state's.
+find_program(MAN man)
+if(MAN AND EXISTS ${PREFIX}/${MANDIR}/man3/optscan_getopt.3)
+    set(ENV{MANWIDTH} 80)
+    execute_process(COMMAND ${MAN} -M ${PREFIX}/${MANDIR} 3 optscan_getopt RESULT_VARIABLE rc OUTPUT_VARIABLE page
+                    ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT page MATCHES "optscan_getopt_long_only")
+        string(APPEND problems "man -M ${MANDIR} 3 optscan_getopt: ${rc} ${err}\n")
+    endif()
+endif()
 
 if(problems)
     message(FATAL_ERROR "install into ${PREFIX}:\n${problems}")

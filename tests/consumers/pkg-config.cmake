@@ -1,10 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
-# Compiles the consumers with nothing but the flags that
-# `pkg-config --cflags --libs optscan` gives for the package in PREFIX, and
-# runs them.  CC, CXX and the *_FLAGS are the toolchain of the library's
-# build (sanitizer builds need their flags at the link too); EMULATOR runs
-# a program of another target, EXE_SUFFIX ends its name; WORK_DIR takes the
-# programs.  Exits 77 (skipped) without pkg-config.
+# Compiles the consumers SOURCES (file names in this directory, .c or
+# .cpp) with nothing but the flags that `pkg-config --cflags --libs optscan`
+# gives for the package in PREFIX, and runs them.  CC, CXX and the *_FLAGS
+# are the toolchain of the library's build (sanitizer builds need their
+# flags at the link too); EMULATOR runs a program of another target,
+# EXE_SUFFIX ends its name; WORK_DIR takes the programs.  Exits 77
+# (skipped) without pkg-config.
 find_program(PKG_CONFIG NAMES pkg-config pkgconf)
 if(NOT PKG_CONFIG)
     message("pkg-config not found: skipped")
@@ -27,19 +28,20 @@ file(GLOB dlls ${PREFIX}/bin/*.dll)
 if(dlls)
     file(COPY ${dlls} DESTINATION ${WORK_DIR})
 endif()
-foreach(lang IN ITEMS c cxx)
-    if(lang STREQUAL "c")
-        set(compile ${CC} ${c_flags} -std=c99 ${CMAKE_CURRENT_LIST_DIR}/scan.c)
+foreach(source IN LISTS SOURCES)
+    string(REPLACE "." "_" name ${source})
+    if(source MATCHES "[.]c$")
+        set(compile ${CC} ${c_flags} -std=c99 ${CMAKE_CURRENT_LIST_DIR}/${source})
     else()
-        set(compile ${CXX} ${cxx_flags} -std=c++17 ${CMAKE_CURRENT_LIST_DIR}/scan.cpp)
+        set(compile ${CXX} ${cxx_flags} -std=c++17 ${CMAKE_CURRENT_LIST_DIR}/${source})
     endif()
-    set(program ${WORK_DIR}/scan_${lang}${EXE_SUFFIX})
+    set(program ${WORK_DIR}/${name}${EXE_SUFFIX})
     set(command ${compile} -o ${program} ${pc_flags} ${link_flags})
     list(JOIN command " " shown)
     message("${shown}")
     execute_process(COMMAND ${command} COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${EMULATOR} ${program} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "scan_${lang} failed: ${rc}")
+        message(FATAL_ERROR "${name} failed: ${rc}")
     endif()
 endforeach()

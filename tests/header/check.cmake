@@ -6,8 +6,10 @@ cmake_minimum_required(VERSION 3.25)
 # translation units.
 
 # name|headers before ours|headers after ours|macros defined first.  The
-# last two pretend the platform has no <getopt.h>: the header defines
-# struct option itself.
+# "own struct option" ones pretend the platform has no <getopt.h>: the
+# header defines struct option itself.  Without the standard names the
+# header declares none of them, so that with nothing else included the
+# names are free (OPTSCAN_NAMES_FREE tells uses.inc to take them).
 set(orders
     "alone|||"
     "unistd.h first|<unistd.h>||"
@@ -17,7 +19,10 @@ set(orders
     "both first|<unistd.h>,<getopt.h>||"
     "both after||<getopt.h>,<unistd.h>|"
     "own struct option|||OPTSCAN_NO_PLATFORM_GETOPT_H"
-    "own struct option, unistd.h after||<unistd.h>|OPTSCAN_NO_PLATFORM_GETOPT_H")
+    "own struct option, unistd.h after||<unistd.h>|OPTSCAN_NO_PLATFORM_GETOPT_H"
+    "no standard names|||OPTSCAN_NO_STANDARD_NAMES"
+    "no standard names, both after||<getopt.h>,<unistd.h>|OPTSCAN_NO_STANDARD_NAMES"
+    "no standard names, own struct option|||OPTSCAN_NO_STANDARD_NAMES,OPTSCAN_NO_PLATFORM_GETOPT_H,OPTSCAN_NAMES_FREE")
 if(LANG STREQUAL "c")
     set(ext c)
     # Strict C hides the POSIX declarations unless asked for them.
@@ -57,7 +62,8 @@ foreach(order IN LISTS orders)
     list(GET parts 3 macros)
     string(REPLACE "," ";" before "${before}")
     string(REPLACE "," ";" after "${after}")
-    if(macros AND (before OR after) AND NOT unistd_plain EQUAL 0)
+    string(REPLACE "," ";" macros "${macros}")
+    if("OPTSCAN_NO_PLATFORM_GETOPT_H" IN_LIST macros AND (before OR after) AND NOT unistd_plain EQUAL 0)
         message("${name}: skipped, <unistd.h> brings the platform's <getopt.h>")
         continue()
     endif()
