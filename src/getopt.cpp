@@ -8,7 +8,7 @@
 #include <algorithm> // rotate, min
 #include <cstdio>    // fprintf, fputs: the diagnostics
 #include <cstdlib>   // getenv: POSIXLY_CORRECT
-#include <cstring>   // strcmp, memmove
+#include <cstring>   // strcmp, memmove; memcpy: the 1.0 scan state
 
 // Code layout hints only; a compiler without them loses nothing else.
 #if defined(__GNUC__)
@@ -505,3 +505,33 @@ extern "C" int optscan_getopt_long_only(optscan_state *st, int argc, char *const
 {
     return call(*st, argc, argv, optstring, {longopts, form::long_only}, longindex);
 }
+
+// The entry point that the scanner objects of the 1.0 header call from
+// their inline code: programs built against it keep running on this
+// library, on the one implementation.  Its scan state has the fields of
+// the private part of optscan_state, in the same order.
+namespace optscan::detail {
+
+struct scan_state {
+    char **prev_argv;
+    int prev_argc, argv_index, argv_index2, opt_offset, dashdash, dashdash2, nonopt;
+};
+OPTSCAN_API int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
+                     int err) noexcept;
+
+int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt, int err) noexcept
+{
+    optscan_state st = OPTSCAN_STATE_INIT;
+    static_assert(sizeof s == sizeof st.private_, "the 1.0 scan state and the private part must agree");
+    std::memcpy(&st.private_, &s, sizeof s);
+    st.opterr = err;
+    st.optopt = opt;
+    const int result = optscan_getopt(&st, argc, argv, optstring);
+    std::memcpy(&s, &st.private_, sizeof s);
+    arg = st.optarg;
+    ind = st.optind;
+    opt = st.optopt;
+    return result;
+}
+
+} // namespace optscan::detail

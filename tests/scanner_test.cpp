@@ -30,7 +30,7 @@ struct vec {
 
 // "r" result, "r=arg" with an argument, "?x" an error for letter x; "@i"
 // is the index after the call.
-std::string trace(optscan::scanner &s)
+template <class Scanner> std::string trace(Scanner &s)
 {
     std::string out;
     for (int calls = 0; calls < 100; ++calls) {
@@ -74,6 +74,63 @@ TEST(Scanner, GivesWhatGetoptGives)
         s.diagnostics(false);
         EXPECT_EQ(trace(s), row.trace) << row.optstring;
     }
+}
+
+} // namespace
+
+// What the scanner objects of the 1.0 header call from their inline code:
+// programs built against that header must still link and scan alike.
+namespace optscan::detail {
+struct scan_state {
+    char **prev_argv;
+    int prev_argc, argv_index, argv_index2, opt_offset, dashdash, dashdash2, nonopt;
+};
+int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
+         int err) noexcept;
+} // namespace optscan::detail
+
+namespace {
+
+// The 1.0 header's scanner object, as its inline code was.
+class scanner_10 {
+public:
+    scanner_10(int argc, char *argv[], const char *optstring) : argc_(argc), argv_(argv), optstring_(optstring) {}
+    int next() { return optscan::detail::scan(state_, argc_, argv_, optstring_, arg_, index_, error_letter_, 0); }
+    char *arg() const { return arg_; }
+    int index() const { return index_; }
+    int error_letter() const { return error_letter_; }
+
+private:
+    optscan::detail::scan_state state_{};
+    int argc_;
+    char **argv_;
+    const char *optstring_;
+    char *arg_ = nullptr;
+    int index_ = 0;
+    int error_letter_ = '?';
+};
+
+TEST(Scanner, TheEntryPointOfThe10HeaderScansAlike)
+{
+    struct row {
+        const char *optstring;
+        std::vector<std::string> elements;
+        const char *trace;
+    } rows[] = {
+        {"ab", {"p", "-ab"}, "a@1 b@2 -1@2"},
+        {"a:b:", {"p", "-a", "-b", "x", "y"}, "a=x@2 b=y@5 -1@5"},
+        {"ab", {"p", "x", "-a", "y", "-b", "z"}, "a@2 b@3 -1@3"},
+        {"o:", {"p", "-x", "-o"}, "?x@2 ?o@3 -1@3"},
+    };
+    optarg = nullptr;
+    optind = 7;
+    for (auto &row : rows) {
+        vec v(row.elements);
+        scanner_10 s(v.argc(), v.argv(), row.optstring);
+        EXPECT_EQ(trace(s), row.trace) << row.optstring;
+    }
+    EXPECT_EQ(optarg, nullptr);
+    EXPECT_EQ(optind, 7);
 }
 
 TEST(Scanner, LeavesThePublicVariablesAlone)

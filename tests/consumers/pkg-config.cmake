@@ -4,12 +4,12 @@ cmake_minimum_required(VERSION 3.25)
 # gives for the package in PREFIX, and runs them.  CC, CXX and the *_FLAGS
 # are the toolchain of the library's build (sanitizer builds need their
 # flags at the link too); EMULATOR runs a program of another target,
-# EXE_SUFFIX ends its name; WORK_DIR takes the programs.  Exits 77
-# (skipped) without pkg-config.
+# EXE_SUFFIX ends its name; WORK_DIR takes the programs.  Says "skipped"
+# without pkg-config.
 find_program(PKG_CONFIG NAMES pkg-config pkgconf)
 if(NOT PKG_CONFIG)
     message("pkg-config not found: skipped")
-    cmake_language(EXIT 77)
+    return()
 endif()
 
 set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)

@@ -1,10 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # Renders the manual page PAGE with groff (all warnings on) and with man;
-# any diagnostic fails.  Exits 77 (skipped) without groff.
+# any diagnostic fails.  Says "skipped" without groff.
 find_program(GROFF groff)
 if(NOT GROFF)
     message("groff not found: skipped")
-    cmake_language(EXIT 77)
+    return()
 endif()
 execute_process(COMMAND ${GROFF} -ww -z -man ${PAGE} RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR err)
