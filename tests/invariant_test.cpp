@@ -217,14 +217,14 @@ std::uint64_t setting(const char *name, std::uint64_t fallback)
     return v != nullptr && *v != '\0' ? std::strtoull(v, nullptr, 0) : fallback;
 }
 
-TEST(Invariants, HoldForRandomCommandLines)
+// Scans random cases until `scans` of them have run here, each judged by
+// the checker; through the standard functions, or through states (with
+// cases of their own, from seed + 2): the optscan_ functions on one state
+// that every case of the chain shares, as the standard ones share the
+// process's.  A fault names the OPTSCAN_SEED that repeats it.
+void check_random_scans(std::uint64_t scans, std::uint64_t setting_seed, bool through_state)
 {
-    const std::uint64_t scans = setting("OPTSCAN_SCANS", 100000);
-    const std::uint64_t seed = setting("OPTSCAN_SEED", 20240611);
-    const char *env_before = std::getenv("POSIXLY_CORRECT");
-    const std::string posix_before = env_before != nullptr ? env_before : "";
-    const int opterr_before = opterr;
-
+    const std::uint64_t seed = setting_seed + (through_state ? 2 : 0);
     rng r{seed};
     scan_check::vector_chain chain;
     std::uint64_t made = 0, skipped = 0;
@@ -235,14 +235,15 @@ TEST(Invariants, HoldForRandomCommandLines)
         platform::stderr_capture all_scans;
         for (; made - skipped < scans; ++made) {
             scan_check::scan_case c = random_case(r);
+            c.through_state = through_state;
             if (!scan_check::runs_here(c)) {
                 ++skipped;
                 continue;
             }
             std::string fault = chain.scan(c);
             if (!fault.empty()) {
-                ADD_FAILURE() << "OPTSCAN_SEED=" << seed << ", scan " << made + 1 << ": " << fault << "\n    "
-                              << scan_check::row(c);
+                ADD_FAILURE() << "OPTSCAN_SEED=" << setting_seed << (through_state ? ", state scan " : ", scan ") << made + 1
+                              << ": " << fault << "\n    " << scan_check::row(c);
                 break;
             }
         }
@@ -250,6 +251,15 @@ TEST(Invariants, HoldForRandomCommandLines)
     std::printf("checked %llu scans, seed %llu\n", static_cast<unsigned long long>(made - skipped),
                 static_cast<unsigned long long>(seed));
     report_skipped(skipped, made);
+}
+
+TEST(Invariants, HoldForRandomCommandLines)
+{
+    const char *env_before = std::getenv("POSIXLY_CORRECT");
+    const std::string posix_before = env_before != nullptr ? env_before : "";
+    const int opterr_before = opterr;
+
+    check_random_scans(setting("OPTSCAN_SCANS", 100000), setting("OPTSCAN_SEED", 20240611), false);
 
     const char *env_after = std::getenv("POSIXLY_CORRECT");
     EXPECT_EQ(env_after != nullptr, env_before != nullptr) << "POSIXLY_CORRECT not restored";
@@ -259,34 +269,10 @@ TEST(Invariants, HoldForRandomCommandLines)
     EXPECT_EQ(opterr, opterr_before);
 }
 
-// The same invariants through states: the optscan_ functions on one state
-// that every case of the chain shares, as the standard ones share the
-// process's.
+// A quarter as many through states.
 TEST(Invariants, HoldThroughStates)
 {
-    const std::uint64_t scans = setting("OPTSCAN_SCANS", 100000) / 4;
-    const std::uint64_t seed = setting("OPTSCAN_SEED", 20240611) + 2;
-    rng r{seed};
-    scan_check::vector_chain chain;
-    std::uint64_t made = 0, skipped = 0;
-    {
-        platform::stderr_capture all_scans;
-        for (; made - skipped < scans; ++made) {
-            scan_check::scan_case c = random_case(r);
-            c.through_state = true;
-            if (!scan_check::runs_here(c)) {
-                ++skipped;
-                continue;
-            }
-            std::string fault = chain.scan(c);
-            if (!fault.empty()) {
-                ADD_FAILURE() << "OPTSCAN_SEED=" << seed - 2 << ", state scan " << made + 1 << ": " << fault
-                              << "\n    " << scan_check::row(c);
-                break;
-            }
-        }
-    }
-    report_skipped(skipped, made);
+    check_random_scans(setting("OPTSCAN_SCANS", 100000) / 4, setting("OPTSCAN_SEED", 20240611), true);
 }
 
 // A scanner object must give what getopt gives (getopt_long and

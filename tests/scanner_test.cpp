@@ -54,28 +54,6 @@ template <class Scanner> std::string trace(Scanner &s)
     return out + " (no end)";
 }
 
-TEST(Scanner, GivesWhatGetoptGives)
-{
-    struct row {
-        const char *optstring;
-        std::vector<std::string> elements;
-        const char *trace;
-    } rows[] = {
-        {"ab", {"p", "-ab"}, "a@1 b@2 -1@2"},
-        {"a:b:", {"p", "-a", "-b", "x", "y"}, "a=x@2 b=y@5 -1@5"},
-        {"-v::", {"p", "-v3", "-v", "4"}, "v=3@2 v@3 1=4@4 -1@4"},
-        {"ab", {"p", "x", "-a", "y", "-b", "z"}, "a@2 b@3 -1@3"},
-        {"+ab", {"p", "-a", "x", "-b"}, "a@2 -1@2"},
-        {"o:", {"p", "-o"}, "?o@2 -1@2"},
-    };
-    for (auto &row : rows) {
-        vec v(row.elements);
-        optscan::scanner s(v.argc(), v.argv(), row.optstring);
-        s.diagnostics(false);
-        EXPECT_EQ(trace(s), row.trace) << row.optstring;
-    }
-}
-
 } // namespace
 
 // What the scanner objects of the 1.0 header call from their inline code:
@@ -110,7 +88,7 @@ private:
     int error_letter_ = '?';
 };
 
-TEST(Scanner, TheEntryPointOfThe10HeaderScansAlike)
+TEST(Scanner, GivesWhatGetoptGives)
 {
     struct row {
         const char *optstring;
@@ -119,18 +97,19 @@ TEST(Scanner, TheEntryPointOfThe10HeaderScansAlike)
     } rows[] = {
         {"ab", {"p", "-ab"}, "a@1 b@2 -1@2"},
         {"a:b:", {"p", "-a", "-b", "x", "y"}, "a=x@2 b=y@5 -1@5"},
+        {"-v::", {"p", "-v3", "-v", "4"}, "v=3@2 v@3 1=4@4 -1@4"},
         {"ab", {"p", "x", "-a", "y", "-b", "z"}, "a@2 b@3 -1@3"},
-        {"o:", {"p", "-x", "-o"}, "?x@2 ?o@3 -1@3"},
+        {"+ab", {"p", "-a", "x", "-b"}, "a@2 -1@2"},
+        {"o:", {"p", "-o"}, "?o@2 -1@2"},
     };
-    optarg = nullptr;
-    optind = 7;
     for (auto &row : rows) {
-        vec v(row.elements);
-        scanner_10 s(v.argc(), v.argv(), row.optstring);
+        vec v(row.elements), w(row.elements);
+        optscan::scanner s(v.argc(), v.argv(), row.optstring);
+        s.diagnostics(false);
         EXPECT_EQ(trace(s), row.trace) << row.optstring;
+        scanner_10 old(w.argc(), w.argv(), row.optstring);
+        EXPECT_EQ(trace(old), row.trace) << row.optstring << ", through the 1.0 entry point";
     }
-    EXPECT_EQ(optarg, nullptr);
-    EXPECT_EQ(optind, 7);
 }
 
 TEST(Scanner, LeavesThePublicVariablesAlone)
