@@ -47,9 +47,10 @@ struct long_names {
     form f;
 };
 
-// In the order of one call, below: the reset rule, the pass, the long option (its
-// match, the single-dash rule, the diagnostics and the suggestion), the
-// letter, the look-ahead, the element advance, the rotation.
+// In the order of one call, below: the reset rule, the pass, the long
+// option (its match, the single-dash rule, the diagnostics and the
+// suggestion), the letter, the look-ahead, the element advance, the
+// rotation.
 inline int call(optscan_state &st, int argc, char *const argv[], const char *optstring, const long_names &ln,
                 int *longindex);
 void reset(scan_state &s, char **argv, int argc);
@@ -60,8 +61,8 @@ int long_option(scan_state &s, int argc, char **argv, const char *optstring, con
 std::size_t name_length(const char *name);
 found match(const ::option *table, const char *name, std::size_t len);
 bool single_dash_is_long(const found &m, const char *optstring, unsigned char first);
-[[gnu::cold]] void report_long(const char *what, const char *prog, const char *written, std::size_t len,
-                               const ::option *table, const found &m);
+COLD void report_long(const char *what, const char *prog, const char *written, std::size_t len,
+                      const ::option *table, const found &m);
 const char *suggestion(const ::option *table, const char *name, std::size_t len);
 int distance(const char *a, std::size_t n, const char *b, std::size_t m);
 const char *lookup(const char *optstring, unsigned char letter);
@@ -305,8 +306,8 @@ bool single_dash_is_long(const found &m, const char *optstring, unsigned char fi
 // The line for an unknown or an ambiguous name, written as it was given up
 // to '=', dashes and all.  An ambiguous one lists every entry it begins,
 // in table order; an unknown one may get a suggestion.
-[[gnu::cold]] void report_long(const char *what, const char *prog, const char *written, std::size_t len,
-                               const ::option *table, const found &m)
+COLD void report_long(const char *what, const char *prog, const char *written, std::size_t len,
+                      const ::option *table, const found &m)
 {
     const int dashes = written[1] == '-' ? 2 : 1;
     const char *name = written + dashes;
