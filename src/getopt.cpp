@@ -169,20 +169,20 @@ inline int pass(scan_state &s, int argc, char **argv, const char *optstring, con
     }
 
     const unsigned char letter = static_cast<unsigned char>(e[s.opt_offset++]);
-    const char *spec = lookup(optstring, letter);
-    if (spec == nullptr) {
+    const char *place = lookup(optstring, letter); // the letter in the option string
+    if (place == nullptr) {
         if (err)
             std::fprintf(stderr, "%s: invalid option -- %c\n", argv[0], letter);
         opt = letter;
         increment_index(s, argv);
         return '?';
     }
-    if (spec[1] != ':') {
+    if (place[1] != ':') {
         if (e[s.opt_offset] == '\0')
             increment_index(s, argv);
         return letter;
     }
-    const bool required = spec[2] != ':';
+    const bool required = place[2] != ':';
     if (e[s.opt_offset] != '\0')
         arg = argv[s.argv_index] + s.opt_offset;
     else if (required)

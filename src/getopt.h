@@ -75,7 +75,7 @@
 #include <limits.h> /* any header of glibc's own defines __GLIBC__ */
 
 /* The C library may declare these functions too, and C++ allows two
- * declarations only with the same exception specification: glibc's are
+ * declarations only when both are noexcept or neither is: glibc's are
  * noexcept, those of MinGW-w64, musl and the rest are not. */
 #ifndef OPTSCAN_NOTHROW
 #if defined(__cplusplus) && defined(__GLIBC__)
