@@ -95,18 +95,13 @@ step long_step(const row &r)
 {
     auto n = std::make_shared<std::size_t>(0);
     return [&r, n](int argc, char **argv, std::string &extra) {
-        const std::size_t last = std::char_traits<char>::length(r.calls) - 1;
-        const char fn = r.calls[std::min(*n, last)];
-        ++*n;
-        int index = -5;
-        f = 99;
+        const char fn = nth_call(r.calls, (*n)++);
+        int index = untouched_index;
+        f = untouched_flag;
         const int result = fn == 'G'   ? getopt(argc, argv, r.optstring)
                            : fn == 'L' ? getopt_long(argc, argv, r.optstring, r.table, &index)
                                        : getopt_long_only(argc, argv, r.optstring, r.table, &index);
-        if (index != -5)
-            extra += "#" + std::to_string(index);
-        if (f != 99)
-            extra += "(f=" + std::to_string(f) + ")";
+        note_long(extra, index, f);
         return result;
     };
 }

@@ -201,13 +201,10 @@ inline std::string text(const std::string &s)
     return r;
 }
 
-inline Outcome run(const std::vector<std::string> &elements, bool posixly_correct, Sink out, Sink err)
+// Starts the program as run() does, on a command line unsupported() allows.
+inline Outcome spawn(const std::vector<std::string> &elements, bool posixly_correct, Sink out, Sink err)
 {
     Outcome o;
-    if (const char *why = unsupported(elements, out, err)) {
-        o.error = why;
-        return o;
-    }
     std::string line = detail::command_line(elements);
     if (line.size() >= detail::command_line_limit) {
         o.error = "a command line of " + std::to_string(line.size()) + " characters is longer than Windows allows";
@@ -352,13 +349,10 @@ inline std::string text(const std::string &s)
     return s;
 }
 
-inline Outcome run(const std::vector<std::string> &elements, bool posixly_correct, Sink out, Sink err)
+// Starts the program as run() does, on a command line unsupported() allows.
+inline Outcome spawn(const std::vector<std::string> &elements, bool posixly_correct, Sink out, Sink err)
 {
     Outcome o;
-    if (const char *why = unsupported(elements, out, err)) {
-        o.error = why;
-        return o;
-    }
     std::vector<char *> argv;
     const char *path = OPTSCAN_DRIVER;
     if (detail::emulated) {
@@ -474,6 +468,16 @@ inline Outcome run(const std::vector<std::string> &elements, bool posixly_correc
 }
 
 #endif // _WIN32
+
+inline Outcome run(const std::vector<std::string> &elements, bool posixly_correct, Sink out, Sink err)
+{
+    if (const char *why = unsupported(elements, out, err)) {
+        Outcome o;
+        o.error = why;
+        return o;
+    }
+    return spawn(elements, posixly_correct, out, err);
+}
 
 } // namespace process
 

@@ -88,6 +88,26 @@ struct outcome {
 // "=optarg".
 using step = std::function<int(int, char **, std::string &extra)>;
 
+// For the table rows that mix the three functions: the one a row's calls
+// names for call n (G getopt, L getopt_long, O getopt_long_only; the last
+// goes on), and what a long call adds to the trace: #i when *longindex was
+// written, (f=N) when the flag was.  Both start each call untouched.
+constexpr int untouched_index = -5, untouched_flag = 99;
+
+inline char nth_call(const char *calls, std::size_t n)
+{
+    const std::size_t last = std::char_traits<char>::length(calls) - 1;
+    return calls[std::min(n, last)];
+}
+
+inline void note_long(std::string &extra, int index, int flag)
+{
+    if (index != untouched_index)
+        extra += "#" + std::to_string(index);
+    if (flag != untouched_flag)
+        extra += "(f=" + std::to_string(flag) + ")";
+}
+
 // Calls step until -1 (at most 64 times), then once more after writing 1
 // into optind, which must change nothing. Checks on the way what holds for
 // every call: optopt changes only with result 63, optarg points into the

@@ -108,13 +108,12 @@ step row_step(const row &r, via how, optscan_state &st)
 {
     auto n = std::make_shared<int>(0);
     return [&r, how, &st, n](int argc, char **argv, std::string &extra) {
-        const std::size_t last = std::char_traits<char>::length(r.calls) - 1;
-        const char fn = r.calls[std::min(static_cast<std::size_t>(*n), last)];
+        const char fn = nth_call(r.calls, static_cast<std::size_t>(*n));
         const bool reset = ++*n == r.reset_at;
         optscan_state bystander = OPTSCAN_STATE_INIT, bystander_was;
         std::memcpy(&bystander_was, &bystander, sizeof bystander);
-        int index = -5, result;
-        f = 99;
+        int index = untouched_index, result;
+        f = untouched_flag;
         if (how == via::standard) {
             optreset = reset;
             result = fn == 'G'   ? getopt(argc, argv, r.optstring)
@@ -145,10 +144,7 @@ step row_step(const row &r, via how, optscan_state &st)
         }
         if (std::memcmp(&bystander, &bystander_was, sizeof bystander) != 0)
             extra += "(another state changed)";
-        if (index != -5)
-            extra += "#" + std::to_string(index);
-        if (f != 99)
-            extra += "(f=" + std::to_string(f) + ")";
+        note_long(extra, index, f);
         return result;
     };
 }

@@ -48,11 +48,6 @@ if(LANG STREQUAL "c++")
     endif()
 endif()
 
-# A platform whose <unistd.h> brings its <getopt.h> along (MinGW-w64's
-# does) cannot be pretended to have none of its own.
-file(WRITE ${WORK_DIR}/unistd_option.${ext} "${posix}#include <unistd.h>\n#ifdef no_argument\n#error\n#endif\n")
-execute_process(COMMAND ${compile} ${WORK_DIR}/unistd_option.${ext} RESULT_VARIABLE unistd_plain OUTPUT_QUIET ERROR_QUIET)
-
 set(failed "")
 foreach(order IN LISTS orders)
     string(REPLACE "|" ";" parts "${order}")
@@ -63,10 +58,6 @@ foreach(order IN LISTS orders)
     string(REPLACE "," ";" before "${before}")
     string(REPLACE "," ";" after "${after}")
     string(REPLACE "," ";" macros "${macros}")
-    if("OPTSCAN_NO_PLATFORM_GETOPT_H" IN_LIST macros AND (before OR after) AND NOT unistd_plain EQUAL 0)
-        message("${name}: skipped, <unistd.h> brings the platform's <getopt.h>")
-        continue()
-    endif()
 
     set(tu "")
     foreach(m IN LISTS macros)
