@@ -39,7 +39,7 @@ char *keep(const char *s)
 }
 
 // Vector "p" followed by the elements.
-char **make_argv(const std::vector<const char *> &elements)
+[[maybe_unused]] char **make_argv(const std::vector<const char *> &elements)
 {
     std::vector<char *> v{keep("p")};
     for (const char *e : elements)
