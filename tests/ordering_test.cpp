@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm> // min
 #include <cstring>
 #include <deque>
 #include <iterator> // size
@@ -215,37 +216,93 @@ TEST_F(Ordering, Table)
     }
 }
 
-// The mode is chosen anew each time an operand is handed over.
-TEST_F(Ordering, PosixlyCorrectChangesWithinAScan)
+// The mode of a scan is that of the call that first needs it: the first
+// operand at the scan position, or the first look-ahead past "-" or past an
+// element behind the marker.  Later calls keep it, whatever their option
+// string's first character or POSIXLY_CORRECT; their letters are still
+// their own option string's.
+struct mode_row {
+    const char *envs;                    // POSIXLY_CORRECT call by call (A, S, E); the last goes on
+    std::vector<const char *> optstrings; // call by call; the last goes on
+    std::vector<const char *> elements;
+    const char *trace;
+    const char *vectors;
+    const char *err;
+};
+
+const mode_row mode_rows[] = {
+    // Decided by a look-ahead past "-", in permute mode: "x" is the argument only.
+    {"A", {"o:", "+o:"}, {"-o", "-", "x"}, "'o'=x@2 -1@3", "-o - x | -o x -", ""},
+    {"AS", {"o:"}, {"-o", "-", "x"}, "'o'=x@2 -1@3", "-o - x | -o x -", ""},
+    {"AE", {"o:"}, {"-o", "-", "x"}, "'o'=x@2 -1@3", "-o - x | -o x -", ""},
+    {"A", {"o:", "-o:"}, {"-o", "-", "x", "y"}, "'o'=x@2 -1@3", "-o - x y | -o x - y", ""},
+    // Decided by a set-aside operand: it stays set aside.
+    {"A", {"a", "-a"}, {"x", "-a"}, "'a'@2 -1@2", "-a x | -a x", ""},
+    {"A", {"ab", "+ab"}, {"x", "-a", "y", "-b"}, "'a'@2 'b'@3 -1@3", "-a y -b x | -a -b x y | -a -b x y", ""},
+    {"AS", {"ab"}, {"x", "-a", "y", "-b"}, "'a'@2 'b'@3 -1@3", "-a y -b x | -a -b x y | -a -b x y", ""},
+    // In-order mode, decided by a hand-back or by a look-ahead.
+    {"A", {"-a", "a"}, {"x", "-a", "y"}, "1=x@2 'a'@3 1=y@4 -1@4", "x -a y | x -a y | x -a y | x -a y", ""},
+    {"A", {"-a", "+a"}, {"x", "y", "-a"}, "1=x@2 1=y@3 'a'@4 -1@4", "x y -a | x y -a | x y -a | x y -a", ""},
+    {"A", {"-o:", "o:"}, {"-o", "-", "x", "y"}, "'o'=x@2 1=-@4 1=y@5 -1@5",
+     "-o - x y | -o - x y | -o - x y | -o - x y", ""},
+    // Stop mode, decided by a look-ahead that stays on "-".
+    {"A", {"+o:a", "o:a"}, {"-o", "-", "x", "-a"}, "?o@2 -1@2", "-o - x -a | -o - x -a", missing_o},
+    {"SA", {"o:a"}, {"-o", "-", "x", "-a"}, "?o@2 -1@2", "-o - x -a | -o - x -a", missing_o},
+    {"A", {"+o:a", "-o:a"}, {"-o", "--", "-y", "-a"}, "?o@2 -1@3", "-o -- -y -a | -o -- -y -a", missing_o},
+    // Undecided until the operand: the calls before it do not count.
+    {"SA", {"ab"}, {"-a", "x", "-b"}, "'a'@2 'b'@3 -1@3", "-a x -b | -a -b x | -a -b x", ""},
+    {"A", {"+ab", "ab"}, {"-a", "x", "-b"}, "'a'@2 'b'@3 -1@3", "-a x -b | -a -b x | -a -b x", ""},
+    {"A", {"-ab", "ab"}, {"-a", "x", "-b"}, "'a'@2 'b'@3 -1@3", "-a x -b | -a -b x | -a -b x", ""},
+    {"A", {"ab", "+ab"}, {"-a", "x", "-b"}, "'a'@2 -1@2", "-a x -b | -a x -b", ""},
+    // A leading '-' is no letter of the call that passes it; '+' is one.
+    {"A", {"-a", "+a", "-a"}, {"x", "-+-"}, "1=x@2 '+'@2 ?-@3 -1@3", "x -+- | x -+- | x -+- | x -+-",
+     "p: invalid option -- -\n"},
+};
+
+std::string describe(const mode_row &r)
 {
-    for (env e : {S, E}) {
-        SCOPED_TRACE(e == S ? "POSIXLY_CORRECT=1" : "POSIXLY_CORRECT=");
-        if (!can_put(e)) {
-            std::printf("one scan skipped: %s\n", cannot_hold_empty);
+    std::string s = "row " + std::string(r.envs) + " /";
+    for (const char *o : r.optstrings)
+        s += " \"" + std::string(o) + "\"";
+    s += " /";
+    for (const char *e : r.elements)
+        s += " \"" + std::string(e) + "\"";
+    return s;
+}
+
+env env_of(char c) { return c == 'S' ? S : c == 'E' ? E : A; }
+
+TEST_F(Ordering, ModeFixedPerScan)
+{
+    int skipped = 0;
+    for (const mode_row &r : mode_rows) {
+        SCOPED_TRACE(describe(r));
+        const std::string envs = r.envs;
+        if (!can_put(E) && envs.find('E') != std::string::npos) {
+            ++skipped;
             continue;
         }
+        char **argv = make_argv(r.elements);
+        const int argc = static_cast<int>(r.elements.size()) + 1;
+        std::size_t n = 0;
+        const outcome o = run_steps(
+            [&](int c, char **v, std::string &) {
+                put(env_of(nth_call(r.envs, n)));
+                const char *os = r.optstrings[std::min(n, r.optstrings.size() - 1)];
+                ++n;
+                return getopt(c, v, os);
+            },
+            argv, argc);
         put(A);
-        char **argv = make_argv({"x", "-a", "y", "-b"});
-        EXPECT_EQ(getopt(5, argv, "ab"), 'a');
-        EXPECT_EQ(optind, 2);
-        EXPECT_EQ(show(argv, 5), "-a y -b x");
-        put(e);
-        EXPECT_EQ(getopt(5, argv, "ab"), -1);
-        EXPECT_EQ(optind, 2);
-        EXPECT_EQ(show(argv, 5), "-a y -b x");
+        EXPECT_EQ(o.trace, r.trace);
+        EXPECT_EQ(o.vectors, r.vectors);
+        EXPECT_EQ(o.err, r.err);
+        expect_each_once(argv, argc, o);
     }
-
-    put(S);
-    char **argv = make_argv({"-a", "x", "-b"});
-    EXPECT_EQ(getopt(4, argv, "ab"), 'a');
-    EXPECT_EQ(optind, 2);
-    put(A);
-    EXPECT_EQ(getopt(4, argv, "ab"), 'b');
-    EXPECT_EQ(optind, 3);
-    EXPECT_EQ(show(argv, 4), "-a -b x");
-    EXPECT_EQ(getopt(4, argv, "ab"), -1);
-    EXPECT_EQ(optind, 3);
-    EXPECT_EQ(show(argv, 4), "-a -b x");
+    if (skipped > 0) {
+        std::printf("%d of %d rows skipped: %s\n", skipped, static_cast<int>(std::size(mode_rows)), cannot_hold_empty);
+        RecordProperty("skipped_mode_rows", skipped);
+    }
 }
 
 // A new scan of a permuted vector starts from the order it was left in.
