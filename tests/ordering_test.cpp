@@ -216,6 +216,39 @@ TEST_F(Ordering, Table)
     }
 }
 
+// The mode is chosen anew each time an operand is handed over.
+TEST_F(Ordering, PosixlyCorrectChangesWithinAScan)
+{
+    for (env e : {S, E}) {
+        SCOPED_TRACE(e == S ? "POSIXLY_CORRECT=1" : "POSIXLY_CORRECT=");
+        if (!can_put(e)) {
+            std::printf("one scan skipped: %s\n", cannot_hold_empty);
+            continue;
+        }
+        put(A);
+        char **argv = make_argv({"x", "-a", "y", "-b"});
+        EXPECT_EQ(getopt(5, argv, "ab"), 'a');
+        EXPECT_EQ(optind, 2);
+        EXPECT_EQ(show(argv, 5), "-a y -b x");
+        put(e);
+        EXPECT_EQ(getopt(5, argv, "ab"), -1);
+        EXPECT_EQ(optind, 2);
+        EXPECT_EQ(show(argv, 5), "-a y -b x");
+    }
+
+    put(S);
+    char **argv = make_argv({"-a", "x", "-b"});
+    EXPECT_EQ(getopt(4, argv, "ab"), 'a');
+    EXPECT_EQ(optind, 2);
+    put(A);
+    EXPECT_EQ(getopt(4, argv, "ab"), 'b');
+    EXPECT_EQ(optind, 3);
+    EXPECT_EQ(show(argv, 4), "-a -b x");
+    EXPECT_EQ(getopt(4, argv, "ab"), -1);
+    EXPECT_EQ(optind, 3);
+    EXPECT_EQ(show(argv, 4), "-a -b x");
+}
+
 // The mode of a scan is that of the call that first needs it: the first
 // operand at the scan position, or the first look-ahead past "-" or past an
 // element behind the marker.  Later calls keep it, whatever their option
