@@ -8,17 +8,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX // std::min and std::max stay usable
 #endif
 #include <windows.h> // VirtualAlloc, VirtualProtect, GetSystemInfo
-#include <io.h>      // _dup, _dup2, _close, _fileno, _lseeki64, _read
+#include <fcntl.h>   // _O_BINARY
+#include <io.h>      // _dup, _dup2, _close, _fileno, _lseeki64, _read, _pipe
 #else
+#include <fcntl.h>    // fcntl: the pipe's size
 #include <sys/mman.h> // mmap, mprotect
-#include <unistd.h>   // sysconf, dup, dup2, close, lseek, read
+#include <unistd.h>   // sysconf, dup, dup2, close, lseek, read, pipe
 #endif
 
 // Sanitizer reports are written to descriptor 2 directly; while it is sent
@@ -72,6 +76,27 @@ inline void *guarded(std::size_t bytes)
     return m + open;
 }
 
+// Memory the system could give this process now, in bytes, as far as it
+// tells; 0 where this support cannot read it (tests that need gigabytes
+// then skip).
+inline unsigned long long available_memory()
+{
+#ifdef __linux__
+    std::FILE *f = std::fopen("/proc/meminfo", "r");
+    if (f == nullptr)
+        return 0;
+    char line[256];
+    unsigned long long kib = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib * 1024;
+#else
+    return 0;
+#endif
+}
+
 // Windows' C runtime removes a variable that is given the empty value, so
 // there it cannot be present and empty.
 #ifdef _WIN32
@@ -113,6 +138,7 @@ inline int fd_dup(int fd) { return _dup(fd); }
 inline int fd_dup2(int from, int to) { return _dup2(from, to) == 0 ? to : -1; }
 inline int fd_close(int fd) { return _close(fd); }
 inline int fd_of(std::FILE *f) { return _fileno(f); }
+inline int fd_pipe(int fds[2]) { return _pipe(fds, 1 << 16, _O_BINARY); }
 #else
 inline long long fd_seek(int fd, long long to, int whence) { return ::lseek(fd, static_cast<off_t>(to), whence); }
 inline long long fd_read(int fd, char *to, std::size_t n) { return ::read(fd, to, n); }
@@ -120,6 +146,7 @@ inline int fd_dup(int fd) { return ::dup(fd); }
 inline int fd_dup2(int from, int to) { return ::dup2(from, to); }
 inline int fd_close(int fd) { return ::close(fd); }
 inline int fd_of(std::FILE *f) { return ::fileno(f); }
+inline int fd_pipe(int fds[2]) { return ::pipe(fds); }
 #endif
 
 inline void report_to(int fd)
@@ -205,6 +232,56 @@ private:
         }()};
         return s;
     }
+};
+
+// Standard error, the stream and descriptor 2 alike, goes into a pipe
+// while this lives, and each piece that arrives is handed to `reader` on a
+// thread of its own: for output too large to keep, even in a file.  The
+// reader has seen everything once finish() returns.
+class stderr_pipe {
+public:
+    explicit stderr_pipe(std::function<void(const char *, std::size_t)> reader)
+    {
+        int fds[2];
+        std::fflush(stderr);
+        if (detail::fd_pipe(fds) != 0)
+            std::abort();
+        saved_ = detail::fd_dup(2);
+        if (saved_ < 0 || detail::fd_dup2(fds[1], 2) != 2)
+            std::abort();
+        detail::fd_close(fds[1]); // descriptor 2 now holds the only write end
+#ifdef F_SETPIPE_SZ
+        fcntl(2, F_SETPIPE_SZ, 1 << 20); // fewer round trips for gigabytes; a hint only
+#endif
+        detail::report_to(saved_);
+        const int in = fds[0];
+        thread_ = std::thread([in, reader] {
+            static char buf[1 << 20];
+            long long n;
+            while ((n = detail::fd_read(in, buf, sizeof buf)) > 0)
+                reader(buf, static_cast<std::size_t>(n));
+            detail::fd_close(in);
+        });
+    }
+    void finish()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        if (detail::fd_dup2(saved_, 2) != 2) // closes the write end: the reader sees the end
+            std::abort();
+        detail::fd_close(saved_);
+        saved_ = -1;
+        detail::report_to(2);
+        thread_.join();
+    }
+    ~stderr_pipe() { finish(); }
+    stderr_pipe(const stderr_pipe &) = delete;
+    stderr_pipe &operator=(const stderr_pipe &) = delete;
+
+private:
+    int saved_ = -1;
+    std::thread thread_;
 };
 
 } // namespace platform
