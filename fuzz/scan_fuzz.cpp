@@ -16,10 +16,18 @@
 //               is has_arg (3 stands for any other value), (B >> 2) & 3
 //               the flag (1 and 2 the checker's two, else null), B >> 4
 //               picks val from a fixed list
-//   fields ..   the elements, element 0 first; none gives count 0
+//   fields ..   the elements, element 0 first; none gives count 0.  A
+//               field that begins with byte 1 is no element but a change
+//               between calls: byte 1, then C, then L (missing bytes read
+//               as 0).  From call C on (counting from 0), the option
+//               string's first character '-' or '+' is replaced as L & 3
+//               says (0 by neither, 1 by '-', 2 by '+', 3 keeps the case's
+//               own), and POSIXLY_CORRECT is (L >> 2) & 3 as bits 1-2 of
+//               byte 0 read.  Changes apply in the order of their calls.
 
 #include "scan_check.h"
 
+#include <algorithm> // stable_sort: the changes in the order of their calls
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib> // abort: how libFuzzer learns of a fault
@@ -70,11 +78,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         first_element = 2;
     }
+    auto env_of = [](unsigned bits) {
+        return bits == 1 ? scan_check::posix::empty : bits == 2 ? scan_check::posix::set : scan_check::posix::absent;
+    };
+    for (std::size_t i = first_element; i < fields.size(); ++i) {
+        const std::string &f = fields[i];
+        if (f.empty() || f[0] != '\1') {
+            c.elements.push_back(f);
+            continue;
+        }
+        const unsigned call = f.size() > 1 ? static_cast<unsigned char>(f[1]) : 0;
+        const unsigned how = f.size() > 2 ? static_cast<unsigned char>(f[2]) : 0;
+        static const int leads[] = {0, '-', '+', -1};
+        c.changes.push_back({static_cast<int>(call), leads[how & 3], env_of((how >> 2) & 3)});
+    }
+    std::stable_sort(c.changes.begin(), c.changes.end(),
+                     [](const scan_check::mode_change &a, const scan_check::mode_change &b) { return a.call < b.call; });
     if (settings & 8) {
+        c.elements.clear();
         c.count = -1;
     } else {
-        if (fields.size() > first_element)
-            c.elements.assign(fields.begin() + static_cast<std::ptrdiff_t>(first_element), fields.end());
         c.count = static_cast<int>(c.elements.size());
     }
 

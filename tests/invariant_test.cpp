@@ -195,6 +195,16 @@ scan_check::scan_case random_case(rng &r)
         c.elements.push_back(c.calls != scan_check::form::letters && r.one_in(2) ? long_element(r, c)
                                                                                   : element(r, c.optstring));
     c.count = static_cast<int>(c.elements.size());
+    // The option string's first character or POSIXLY_CORRECT changing
+    // between calls, at calls the scan may well reach.
+    if (r.one_in(3)) {
+        static const int leads[] = {'-', '+', 0, -1};
+        int call = 0;
+        for (unsigned n = 1 + r.below(2); n > 0; --n) {
+            call += static_cast<int>(r.below(static_cast<unsigned>(c.elements.size()) + 2));
+            c.changes.push_back({call, leads[r.below(4)], envs[r.below(4)]});
+        }
+    }
     return c;
 }
 
@@ -359,6 +369,7 @@ TEST(Invariants, ScannerObjectsMatchGetopt)
     std::uint64_t i = 0, skipped = 0;
     for (; i - skipped < scans; ++i) {
         scan_check::scan_case c = random_case(r);
+        c.changes.clear(); // an object keeps the option string it was made with
         if (!scan_check::runs_here(c)) {
             ++skipped;
             continue;

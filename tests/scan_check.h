@@ -148,6 +148,15 @@ struct long_entry {
     int val;          // never -1 or 1: the end and in-order mode's 1
 };
 
+/// From call `call` of a scan on (counting from 0, the calls after -1
+/// included): the option string with its first character '-' or '+'
+/// replaced by `lead`, and POSIXLY_CORRECT as `env`.
+struct mode_change {
+    int call;
+    int lead; // '-', '+', 0 for neither, -1 for the case's own
+    posix env;
+};
+
 struct scan_case {
     std::string optstring;             // no byte 1
     std::vector<std::string> elements; // element 0 first; no NUL inside
@@ -158,11 +167,41 @@ struct scan_case {
     std::vector<long_entry> table{}; // the long options, unless calls is letters
     bool null_table = false;       // pass a null table (table then empty)
     bool through_state = false;    // the optscan_ functions on a state, not the standard ones
+    std::vector<mode_change> changes{}; // in the order of their calls
 };
+
+/// The option string and POSIXLY_CORRECT of call n of the scan.
+inline std::string optstring_at(const scan_case &c, std::size_t n)
+{
+    const mode_change *last = nullptr;
+    for (const mode_change &m : c.changes)
+        if (m.call >= 0 && static_cast<std::size_t>(m.call) <= n)
+            last = &m;
+    if (last == nullptr || last->lead < 0)
+        return c.optstring;
+    const std::string core = !c.optstring.empty() && (c.optstring[0] == '-' || c.optstring[0] == '+')
+                                 ? c.optstring.substr(1)
+                                 : c.optstring;
+    return last->lead == 0 ? core : std::string(1, static_cast<char>(last->lead)) + core;
+}
+inline posix env_at(const scan_case &c, std::size_t n)
+{
+    posix e = c.env;
+    for (const mode_change &m : c.changes)
+        if (m.call >= 0 && static_cast<std::size_t>(m.call) <= n)
+            e = m.env;
+    return e;
+}
 
 /// Whether the case can run on this platform: an empty POSIXLY_CORRECT
 /// needs an environment that can hold an empty value.
-inline bool runs_here(const scan_case &c) { return c.env != posix::empty || platform::env_holds_empty; }
+inline bool runs_here(const scan_case &c)
+{
+    bool empty = c.env == posix::empty;
+    for (const mode_change &m : c.changes)
+        empty = empty || m.env == posix::empty;
+    return !empty || platform::env_holds_empty;
+}
 
 namespace detail {
 
@@ -406,6 +445,14 @@ inline expect long_expect(const scan_case &c, const std::string &e0, const std::
 
 enum class mode { in_order, stop, permute };
 
+// The mode a call with this option string and POSIXLY_CORRECT would choose.
+inline mode mode_of(const std::string &optstring, posix env)
+{
+    return !optstring.empty() && optstring[0] == '-'                               ? mode::in_order
+           : (!optstring.empty() && optstring[0] == '+') || env != posix::absent ? mode::stop
+                                                                                 : mode::permute;
+}
+
 } // namespace detail
 
 /// The case as a row for a table test.
@@ -421,6 +468,12 @@ inline std::string row(const scan_case &c)
     out += c.env == posix::absent ? "absent" : c.env == posix::empty ? "\"\"" : "\"1\"";
     if (c.through_state)
         out += ", through a state";
+    for (const mode_change &m : c.changes)
+        out += ", from call " + std::to_string(m.call + 1) + " " +
+               (m.lead < 0 ? std::string("its own option string")
+                           : detail::quote(optstring_at(c, static_cast<std::size_t>(std::max(m.call, 0))))) +
+               " and POSIXLY_CORRECT " +
+               (m.env == posix::absent ? "absent" : m.env == posix::empty ? "\"\"" : "\"1\"");
     if (c.calls == form::letters)
         return out;
     out += c.calls == form::long_names ? ", getopt_long, table " : ", getopt_long_only, table ";
@@ -503,7 +556,6 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
     using namespace detail;
     const int argc = c.count;
     char **argv = v.argv();
-    const char *os = c.optstring.c_str();
     if (c.optstring.find('\1') != std::string::npos)
         return "the case is not checkable: its option string holds byte 1";
     if (argc > 0 && static_cast<std::size_t>(argc) != c.elements.size())
@@ -535,10 +587,22 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
     // Until the scan returns; a call's text is what arrived during it.
     platform::stderr_capture cap;
     int calls_made = 0;
+    posix env_now = c.env;
     auto one = [&]() {
         call k{};
         int index = untouched;
         v.flags[0] = v.flags[1] = untouched;
+        // This call's option string and environment, when they change within the scan.
+        const std::string os_now = optstring_at(c, static_cast<std::size_t>(calls_made));
+        const char *os = os_now.c_str();
+        const posix env_wanted = env_at(c, static_cast<std::size_t>(calls_made));
+        if (env_wanted != env_now) {
+            if (env_wanted == posix::absent)
+                platform::unset_env("POSIXLY_CORRECT");
+            else
+                platform::set_env("POSIXLY_CORRECT", env_wanted == posix::empty ? "" : "1");
+            env_now = env_wanted;
+        }
         if (!c.through_state) {
             optarg = foreign;
             optind = (calls_made++ & 1) ? 1 : -1;
@@ -590,9 +654,6 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
         return fault;
     }
 
-    const mode m = c.optstring[0] == '-'                                 ? mode::in_order
-                   : c.optstring[0] == '+' || c.env != posix::absent ? mode::stop
-                                                                     : mode::permute;
     const std::vector<char *> &orig = v.blocks();
 
     // Blocks sorted by address, to name the element a pointer falls into.
@@ -639,12 +700,6 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
             return "the terminating null moved" + trace();
         if (k.ind < 0 || k.ind > argc)
             return "optind " + std::to_string(k.ind) + " outside 0.." + std::to_string(argc) + trace();
-        bool letter = k.result >= 1 && k.result <= 255 && lookup(c.optstring, static_cast<unsigned char>(k.result));
-        for (const long_entry &e : c.table)
-            letter = letter || k.result == (e.flag < 0 ? e.val : 0);
-        if (!(k.result == -1 || k.result == '?' || (k.result == 1 && m == mode::in_order) || letter))
-            return "result " + std::to_string(k.result) + " is neither -1, 63, a letter of the option string, "
-                   "a result of the table nor in-order mode's 1" + trace();
         std::size_t off;
         if (k.arg != nullptr && owner(k.arg, off) < 0)
             return "optarg points outside every element" + trace();
@@ -662,6 +717,113 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
     }
     const int K = end.ind;
     const std::vector<char *> V(argv, argv + argc);
+
+    // The calls an option element asks for, the first of them call j0 of
+    // the scan; each letter is read by the option string of its own call.
+    // elem is the element itself, p its place in the vector the walk reads.
+    const std::string e0 = c.elements[0];
+    auto script = [&](const std::string &s, char *elem, int p, std::size_t j0, std::vector<expect> &out) {
+        if (long_form && (s[1] == '-' || c.calls == form::long_only)) {
+            const std::string os = optstring_at(c, j0);
+            const std::size_t dashes = s[1] == '-' ? 2 : 1; // "--" alone was the marker
+            const std::size_t eq = s.find('=', dashes);
+            const std::string name = s.substr(dashes, eq == std::string::npos ? eq : eq - dashes);
+            const name_match nm = match_name(c.table, name);
+            if (dashes == 2 || nm.entry >= 0 || lookup(os, static_cast<unsigned char>(s[1])) == nullptr) {
+                out.push_back(long_expect(c, e0, s, elem, p, dashes, eq, name, nm));
+                return;
+            }
+        }
+        for (std::size_t o = 1;;) {
+            const std::string os = optstring_at(c, j0 + o - 1);
+            const unsigned char letter = static_cast<unsigned char>(s[o++]);
+            const bool at_end = o == s.size();
+            const char *entry = lookup(os, letter);
+            if (entry == nullptr) {
+                out.push_back({kind::unknown, letter, p, nullptr, true});
+                return;
+            }
+            if (entry[1] != ':') {
+                out.push_back({kind::none, letter, p, nullptr, at_end});
+                if (at_end)
+                    return;
+                continue;
+            }
+            out.push_back({entry[2] == ':' ? kind::optional : kind::required, letter, p, at_end ? nullptr : elem + o,
+                           true});
+            return;
+        }
+    };
+
+    // The mode of the whole scan is that of the call that first needs one:
+    // the call that meets a non-option element at the scan position, or
+    // whose look-ahead passes "-" or an element behind the marker.  Until
+    // then nothing has moved, so the given order shows which call that is;
+    // a scan that meets neither ends the same in every mode.
+    int deciding = -1;
+    {
+        std::vector<bool> taken(static_cast<std::size_t>(argc), false); // result 1 is a hand-back, never an argument
+        for (const call &k : calls) {
+            std::size_t off;
+            const int i = k.arg != nullptr && k.result != 1 ? owner(k.arg, off) : -1;
+            if (i > 0 && off == 0)
+                taken[static_cast<std::size_t>(i)] = true;
+        }
+        std::size_t j = 0;           // the call that reads the element at the scan position
+        bool marker = false, passed_marker = false; // the scan's, and a look-ahead's
+        int ahead = 0;               // where the latest look-ahead stopped
+        std::vector<expect> es;
+        for (int p = 1; p < argc && deciding < 0; ++p) {
+            const std::string &s = c.elements[static_cast<std::size_t>(p)];
+            if (taken[static_cast<std::size_t>(p)])
+                continue;
+            if (!marker && s == "--") {
+                marker = true;
+                continue;
+            }
+            if (marker || s.size() < 2 || s[0] != '-') {
+                deciding = static_cast<int>(j);
+                break;
+            }
+            es.clear();
+            script(s, orig[static_cast<std::size_t>(p)], p, j, es);
+            for (std::size_t n = 0; n < es.size() && deciding < 0; ++n) {
+                const bool looks = (es[n].k == kind::required && es[n].attached == nullptr) ||
+                                   es[n].k == kind::long_required;
+                if (!looks)
+                    continue;
+                int q = std::max(ahead, p);
+                if (q >= argc)
+                    continue; // at the end: passes nothing
+                for (++q; q < argc; ++q) {
+                    const std::string &e = c.elements[static_cast<std::size_t>(q)];
+                    if (e.empty() || e[0] != '-')
+                        break;
+                    if (!passed_marker && e == "--")
+                        passed_marker = true;
+                    else if (e.size() == 1 || passed_marker) {
+                        deciding = static_cast<int>(j + n);
+                        break;
+                    }
+                }
+                ahead = q;
+            }
+            j += es.size();
+        }
+    }
+    const std::size_t at = deciding < 0 ? 0 : static_cast<std::size_t>(deciding);
+    const mode m = mode_of(optstring_at(c, at), env_at(c, at));
+
+    for (std::size_t j = 0; j < calls.size(); ++j) {
+        const call &k = calls[j];
+        bool letter = k.result >= 1 && k.result <= 255 && lookup(optstring_at(c, j), static_cast<unsigned char>(k.result));
+        for (const long_entry &e : c.table)
+            letter = letter || k.result == (e.flag < 0 ? e.val : 0);
+        if (!(k.result == '?' || (k.result == 1 && m == mode::in_order) || letter))
+            return "result " + std::to_string(k.result) + " of call " + std::to_string(j + 1) +
+                   " is neither -1, 63, a letter of its option string, a result of the table nor in-order mode's 1" +
+                   trace();
+    }
 
     // The vector: a permutation of the elements, the strings untouched.
     for (int i = 0; i < argc; ++i)
@@ -704,7 +866,6 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
     }
 
     // The walk.
-    const std::string e0 = c.elements[0];
     std::vector<expect> ex;
     bool marker = false;
     for (int p = 1; p < K; ++p) {
@@ -720,34 +881,7 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
             continue;
         }
         if (!marker && s.size() > 1 && s[0] == '-') {
-            if (long_form && (s[1] == '-' || c.calls == form::long_only)) {
-                const std::size_t dashes = s[1] == '-' ? 2 : 1; // "--" alone was the marker
-                const std::size_t eq = s.find('=', dashes);
-                const std::string name = s.substr(dashes, eq == std::string::npos ? eq : eq - dashes);
-                const name_match nm = match_name(c.table, name);
-                if (dashes == 2 || nm.entry >= 0 || lookup(c.optstring, static_cast<unsigned char>(s[1])) == nullptr) {
-                    ex.push_back(long_expect(c, e0, s, V[p], p, dashes, eq, name, nm));
-                    continue;
-                }
-            }
-            for (std::size_t o = 1;;) {
-                const unsigned char letter = static_cast<unsigned char>(s[o++]);
-                const bool at_end = o == s.size();
-                const char *entry = lookup(c.optstring, letter);
-                if (entry == nullptr) {
-                    ex.push_back({kind::unknown, letter, p, nullptr, true});
-                    break;
-                }
-                if (entry[1] != ':') {
-                    ex.push_back({kind::none, letter, p, nullptr, at_end});
-                    if (at_end)
-                        break;
-                    continue;
-                }
-                ex.push_back({entry[2] == ':' ? kind::optional : kind::required, letter, p,
-                              at_end ? nullptr : V[p] + o, true});
-                break;
-            }
+            script(s, V[p], p, ex.size(), ex);
             continue;
         }
         if (m == mode::in_order) {
