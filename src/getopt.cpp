@@ -5,7 +5,7 @@
 
 #include "getopt.h"
 
-#include <algorithm> // rotate, min
+#include <algorithm> // min
 #include <climits>   // INT_MAX: the 1.0 scan state's offset
 #include <cstddef>   // offsetof: the 1.1 layout
 #include <cstdio>    // fwrite and the stream locks: the diagnostics
@@ -98,12 +98,14 @@ struct found {
 template <bool Long> inline int run(optscan_state &st, call &c, int *longindex);
 void reset(scan_state &s, char **argv, int argc);
 template <bool Long> inline int pass(call &c);
+COLD void report_letter(const call &c, const char *what, unsigned char letter);
 const char *lookup(const char *optstring, unsigned char letter);
 NOINLINE char *look_ahead(call &c);
 void increment_index(call &c);
 NOINLINE int permute_argv_once(call &c);
 bool long_option(call &c, const char *e, int &result);
 int long_result(call &c, int dashes, std::size_t len, const found &m);
+COLD void report_option(const call &c, const char *dashes, const char *name, const char *what);
 std::size_t name_length(const char *name);
 found match(const ::option *table, const char *name, std::size_t len);
 COLD void report_long(const call &c, const char *what, const char *written, std::size_t len, const found &m);
@@ -282,7 +284,7 @@ template <bool Long> inline int pass(call &c)
     const char *place = lookup(c.optstring, letter); // the letter in the option string
     if (place == nullptr) {
         if (c.err)
-            line(c.argv[0]).put("invalid option -- ").put(static_cast<char>(letter)).end();
+            report_letter(c, "invalid option -- ", letter);
         c.opt = letter;
         increment_index(c);
         return '?';
@@ -301,10 +303,16 @@ template <bool Long> inline int pass(call &c)
     if (c.arg == nullptr && required) {
         c.opt = letter;
         if (c.err)
-            line(c.argv[0]).put("option requires an argument -- ").put(static_cast<char>(letter)).end();
+            report_letter(c, "option requires an argument -- ", letter);
         return '?';
     }
     return letter;
+}
+
+// The two lines about a letter; the letter is written as its byte.
+COLD void report_letter(const call &c, const char *what, unsigned char letter)
+{
+    line(c.argv[0]).put(what).put(static_cast<char>(letter)).end();
 }
 
 // The first letter of the option string that is this byte, or null.  A
@@ -371,6 +379,17 @@ void increment_index(call &c)
     s.opt_offset = 1;
 }
 
+// Three reversals make a rotation in a few bytes of code, where the
+// library's own rotation would be inlined at many times the size.
+NOINLINE void reverse(char **first, char **last)
+{
+    while (first < last && first < --last) {
+        char *kept = *first;
+        *first++ = *last;
+        *last = kept;
+    }
+}
+
 // Sets aside the run of operands that starts at the scan position: they
 // join the set-aside operands at the end of the vector, in their order.  The
 // vector then stands exactly as if each had been set aside on its own, one
@@ -407,7 +426,9 @@ NOINLINE int permute_argv_once(call &c)
         std::memmove(&argv[first], &argv[first + 1], static_cast<std::size_t>(end - first - 1) * sizeof *argv);
         argv[end - 1] = kept;
     } else {
-        std::rotate(argv + first, argv + next, argv + end);
+        reverse(argv + first, argv + next);
+        reverse(argv + next, argv + end);
+        reverse(argv + first, argv + end);
     }
     s.nonopt += run;
     // argv_index2 stays on its element as the stretch in front of it moves.
@@ -460,7 +481,7 @@ int long_result(call &c, int dashes, std::size_t len, const found &m)
     if (*rest == '=') {
         if (!takes_one) {
             if (c.err)
-                line(c.argv[0]).put("option '").put(full_dashes).put(o.name).put("' takes no argument").end();
+                report_option(c, full_dashes, o.name, "' takes no argument");
             c.opt = o.val;
             increment_index(c);
             return '?';
@@ -472,7 +493,7 @@ int long_result(call &c, int dashes, std::size_t len, const found &m)
     increment_index(c);
     if (c.arg == nullptr && required) {
         if (c.err)
-            line(c.argv[0]).put("option '").put(full_dashes).put(o.name).put("' requires an argument").end();
+            report_option(c, full_dashes, o.name, "' requires an argument");
         c.opt = o.val;
         return '?';
     }
@@ -480,6 +501,12 @@ int long_result(call &c, int dashes, std::size_t len, const found &m)
         return o.val;
     *o.flag = o.val;
     return 0;
+}
+
+// The lines about a long option's argument, which name the entry matched.
+COLD void report_option(const call &c, const char *dashes, const char *name, const char *what)
+{
+    line(c.argv[0]).put("option '").put(dashes).put(name).put(what).end();
 }
 
 // A long name as written ends at the first '=' or at the element's end.
