@@ -71,16 +71,14 @@ enum : int { marker_met = 1, marker_passed = 2 };
 // Everything one call carries: the scan, the caller's arguments, and the
 // results on their way out.
 struct call {
+    optscan_state &st; // optarg, optopt and opterr are read and written in place
     scan_state &s;
     int argc;
     char **argv;
     const char *optstring;
-    int err;                   // opterr
-    const ::option *table;     // may be null: no name matches
-    bool long_only;            // "-name" may be a long option too
-    char *arg = nullptr;       // optarg
-    int opt;                   // optopt
-    const ::option *entry = nullptr;
+    const ::option *table; // may be null: no name matches
+    bool long_only;        // "-name" may be a long option too
+    const ::option *entry;
 };
 
 // A long name as the call found it in the table: the entry, or none; when
@@ -95,7 +93,7 @@ struct found {
 // (its match, the single-dash rule, the diagnostics and the suggestion).
 // Long is false for getopt: its calls never reach the long-option code, so
 // a program that links only getopt leaves that code out.
-template <bool Long> inline int run(optscan_state &st, call &c, int *longindex);
+template <bool Long> inline int run(call &c, int *longindex);
 void reset(scan_state &s, char **argv, int argc);
 template <bool Long> inline int pass(call &c);
 COLD void report_letter(const call &c, const char *what, unsigned char letter);
@@ -203,8 +201,9 @@ private:
 // another count, and only then; the option string plays no part.
 // optreset asks for one as well, and any call that sees it clears it.
 // Inline, so that each public function works on its state in place.
-template <bool Long> inline int run(optscan_state &st, call &c, int *longindex)
+template <bool Long> inline int run(call &c, int *longindex)
 {
+    optscan_state &st = c.st;
     scan_state &s = c.s;
     if (st.optreset != 0 || c.argv != s.prev_argv || c.argc != s.prev_argc) {
         st.optreset = 0;
@@ -219,8 +218,6 @@ template <bool Long> inline int run(optscan_state &st, call &c, int *longindex)
     if (c.optstring == nullptr)
         c.optstring = "";
     const int result = pass<Long>(c);
-    st.optarg = c.arg;
-    st.optopt = c.opt;
     st.optind = result == -1 ? end_from(c, s.argv_index) - s.nonopt : s.argv_index;
     if (c.entry != nullptr && longindex != nullptr)
         *longindex = static_cast<int>(c.entry - c.table);
@@ -247,7 +244,7 @@ template <bool Long> inline int pass(call &c)
     scan_state &s = c.s;
     const char *e;
     for (;;) {
-        c.arg = nullptr;
+        c.st.optarg = nullptr;
         e = elem(c, s.argv_index);
         if (s.dashdash != marker_met && e != nullptr && is_marker(e)) {
             s.dashdash = marker_met;
@@ -260,7 +257,7 @@ template <bool Long> inline int pass(call &c)
             break; // an option element
         const int m = mode(c);
         if (m == in_order) {
-            c.arg = c.argv[s.argv_index];
+            c.st.optarg = c.argv[s.argv_index];
             increment_index(c);
             return 1;
         }
@@ -283,9 +280,9 @@ template <bool Long> inline int pass(call &c)
     const unsigned char letter = static_cast<unsigned char>(e[s.opt_offset++]);
     const char *place = lookup(c.optstring, letter); // the letter in the option string
     if (place == nullptr) {
-        if (c.err)
+        if (c.st.opterr)
             report_letter(c, "invalid option -- ", letter);
-        c.opt = letter;
+        c.st.optopt = letter;
         increment_index(c);
         return '?';
     }
@@ -296,13 +293,13 @@ template <bool Long> inline int pass(call &c)
     }
     const bool required = place[2] != ':';
     if (e[s.opt_offset] != '\0')
-        c.arg = c.argv[s.argv_index] + s.opt_offset;
+        c.st.optarg = c.argv[s.argv_index] + s.opt_offset;
     else if (required)
-        c.arg = look_ahead(c);
+        c.st.optarg = look_ahead(c);
     increment_index(c);
-    if (c.arg == nullptr && required) {
-        c.opt = letter;
-        if (c.err)
+    if (c.st.optarg == nullptr && required) {
+        c.st.optopt = letter;
+        if (c.st.opterr)
             report_letter(c, "option requires an argument -- ", letter);
         return '?';
     }
@@ -467,9 +464,9 @@ int long_result(call &c, int dashes, std::size_t len, const found &m)
     char *written = c.argv[c.s.argv_index]; // with its dashes
     char *const rest = written + dashes + len; // '=' or the end
     if (m.index < 0) {
-        if (c.err)
+        if (c.st.opterr)
             report_long(c, m.ambiguous ? "ambiguous" : "unknown", written, dashes + len, m);
-        c.opt = 0;
+        c.st.optopt = 0;
         increment_index(c);
         return '?';
     }
@@ -480,21 +477,21 @@ int long_result(call &c, int dashes, std::size_t len, const found &m)
     const char *full_dashes = dashes == 2 ? "--" : "-";
     if (*rest == '=') {
         if (!takes_one) {
-            if (c.err)
+            if (c.st.opterr)
                 report_option(c, full_dashes, o.name, "' takes no argument");
-            c.opt = o.val;
+            c.st.optopt = o.val;
             increment_index(c);
             return '?';
         }
-        c.arg = rest + 1;
+        c.st.optarg = rest + 1;
     } else if (required) {
-        c.arg = look_ahead(c);
+        c.st.optarg = look_ahead(c);
     }
     increment_index(c);
-    if (c.arg == nullptr && required) {
-        if (c.err)
+    if (c.st.optarg == nullptr && required) {
+        if (c.st.opterr)
             report_option(c, full_dashes, o.name, "' requires an argument");
-        c.opt = o.val;
+        c.st.optopt = o.val;
         return '?';
     }
     if (o.flag == nullptr)
@@ -641,8 +638,7 @@ call make_call(optscan_state *st, int argc, char *const argv[], const char *opts
 {
     // The vector is the caller's to reorder: permute mode moves its pointers,
     // never the strings, as the standard interface allows.
-    return call{st->private_, argc, const_cast<char **>(argv), optstring, st->opterr, table, long_only,
-                nullptr,      st->optopt, nullptr};
+    return call{*st, st->private_, argc, const_cast<char **>(argv), optstring, table, long_only, nullptr};
 }
 
 } // namespace
@@ -656,21 +652,21 @@ extern "C" void optscan_init(optscan_state *st) noexcept
 extern "C" int optscan_getopt(optscan_state *st, int argc, char *const argv[], const char *optstring) noexcept
 {
     call c = make_call(st, argc, argv, optstring, nullptr, false);
-    return run<false>(*st, c, nullptr);
+    return run<false>(c, nullptr);
 }
 
 extern "C" int optscan_getopt_long(optscan_state *st, int argc, char *const argv[], const char *optstring,
                                    const struct option *longopts, int *longindex) noexcept
 {
     call c = make_call(st, argc, argv, optstring, longopts, false);
-    return run<true>(*st, c, longindex);
+    return run<true>(c, longindex);
 }
 
 extern "C" int optscan_getopt_long_only(optscan_state *st, int argc, char *const argv[], const char *optstring,
                                         const struct option *longopts, int *longindex) noexcept
 {
     call c = make_call(st, argc, argv, optstring, longopts, true);
-    return run<true>(*st, c, longindex);
+    return run<true>(c, longindex);
 }
 
 // The entry point that the scanner objects of the 1.0 header call from
