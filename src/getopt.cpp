@@ -465,7 +465,7 @@ int long_result(call &c, int dashes, std::size_t len, const found &m)
     char *const rest = written + dashes + len; // '=' or the end
     if (m.index < 0) {
         if (c.st.opterr)
-            report_long(c, m.ambiguous ? "ambiguous" : "unknown", written, dashes + len, m);
+            report_long(c, m.ambiguous ? "ambiguous" : "unknown", written, static_cast<std::size_t>(dashes) + len, m);
         c.st.optopt = 0;
         increment_index(c);
         return '?';
