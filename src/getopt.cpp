@@ -68,8 +68,8 @@ enum : int { undecided, in_order, stop, permute };
 // dashdash: the scan met the marker, or only a look-ahead passed it.
 enum : int { marker_met = 1, marker_passed = 2 };
 
-// Everything one call carries: the scan, the caller's arguments, and the
-// results on their way out.
+// Everything one call carries: the state, the caller's arguments, and the
+// table entry matched, on its way out.
 struct call {
     optscan_state &st; // optarg, optopt and opterr are read and written in place
     scan_state &s;
