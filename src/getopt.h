@@ -368,13 +368,15 @@ private:
 
 } /* namespace optscan */
 
-template <> struct std::tuple_size<optscan::option> : std::integral_constant<std::size_t, 2> {};
-template <> struct std::tuple_element<0, optscan::option> {
+namespace std {
+template <> struct tuple_size<optscan::option> : integral_constant<size_t, 2> {};
+template <> struct tuple_element<0, optscan::option> {
     using type = int;
 };
-template <> struct std::tuple_element<1, optscan::option> {
+template <> struct tuple_element<1, optscan::option> {
     using type = char *;
 };
+} /* namespace std */
 #endif /* C++17 */
 #endif /* __cplusplus */
 
