@@ -169,12 +169,17 @@ void check_rows(const call_fn &call)
     }
 }
 
+// Through a pointer: a platform's <getopt.h> may declare the option string
+// never null (glibc's does), and a direct call with a null one would then
+// break that declaration rather than test the library.
+int (*const standard_getopt)(int, char *const *, const char *) = getopt;
+
 TEST(BrokenVectors, Getopt)
 {
     check_rows([](int argc, char **argv, const char *os) {
         optind = stale_optind;
         optarg = stale;
-        const int r = getopt(argc, argv, os);
+        const int r = standard_getopt(argc, argv, os);
         return result{r, optarg, optind, optopt};
     });
 }

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>  // printf: a row left out
 #include <cstdlib> // getenv
 #include <cstring>
 #include <string>
@@ -64,6 +65,20 @@ char *room(unsigned long long bytes, std::string &why)
     }();
     why = reason;
     return end == nullptr ? nullptr : end - bytes;
+}
+
+// head, `letters` times fill, tail and the NUL, ending at the room's end;
+// null, with the reason in why, where there is no room.
+char *element(const char *head, char fill, unsigned long long letters, const char *tail, std::string &why)
+{
+    const std::size_t h = std::strlen(head), t = std::strlen(tail);
+    char *s = room(h + letters + t + 1, why);
+    if (s == nullptr)
+        return nullptr;
+    std::memcpy(s, head, h);
+    std::memset(s + h, fill, static_cast<std::size_t>(letters));
+    std::memcpy(s + h + letters, tail, t + 1);
+    return s;
 }
 
 // "p" and one element, in a vector no earlier scan has used.
@@ -151,12 +166,9 @@ TEST(Huge, ClusterLongerThanIntMax)
 {
     const unsigned long long letters = (1ull << 31) + 5;
     std::string why;
-    char *s = room(letters + 2, why);
+    char *s = element("-", 'a', letters, "", why);
     if (s == nullptr)
         GTEST_SKIP() << why;
-    s[0] = '-';
-    std::memset(s + 1, 'a', static_cast<std::size_t>(letters));
-    s[letters + 1] = '\0';
     char **argv = vector_of(s);
 
     optscan_state st;
@@ -187,60 +199,47 @@ TEST(Huge, ClusterLongerThanIntMax)
     EXPECT_EQ(nothing.fault(), "") << "on standard error";
 }
 
-// "--", 2^31 + 1 letters and "=x": the name is unknown, and the line names
-// it whole, up to the '='.
-TEST(Huge, LongNameLongerThanIntMaxWrittenWhole)
+// Long names beyond INT_MAX bytes, each unknown: the line names it whole,
+// up to any '='.  2^32 - 1 letters would be a length of 1 as 32 bits; they
+// begin the name "output" but go on past it.  That row takes another 4 GiB
+// and about half as long again as the rest: only with OPTSCAN_HUGE=all.
+TEST(Huge, LongNamesWrittenWhole)
 {
-    const unsigned long long letters = (1ull << 31) + 1;
-    std::string why;
-    char *s = room(letters + 5, why);
-    if (s == nullptr)
-        GTEST_SKIP() << why;
-    s[0] = s[1] = '-';
-    std::memset(s + 2, 'a', static_cast<std::size_t>(letters));
-    std::memcpy(s + 2 + letters, "=x", 3);
-    char **argv = vector_of(s);
+    struct row {
+        char fill;
+        unsigned long long letters;
+        const char *tail;
+        bool all_only;
+    } rows[] = {
+        {'a', (1ull << 31) + 1, "=x", false},
+        {'o', (1ull << 32) - 1, "", true},
+    };
+    const char *huge = std::getenv("OPTSCAN_HUGE");
+    const bool all = huge != nullptr && std::strcmp(huge, "all") == 0;
+    for (const row &r : rows) {
+        SCOPED_TRACE("\"--\", " + std::to_string(r.letters) + " letters '" + r.fill + "', \"" + r.tail + "\"");
+        if (r.all_only && !all) {
+            std::printf("a name of %llu bytes runs only with OPTSCAN_HUGE=all\n", r.letters);
+            continue;
+        }
+        std::string why;
+        char *s = element("--", r.fill, r.letters, r.tail, why);
+        if (s == nullptr)
+            GTEST_SKIP() << why;
+        char **argv = vector_of(s);
 
-    opterr = 1;
-    optopt = '#';
-    line_check line("p: unknown option '--", 'a', letters, "'\n");
-    platform::stderr_pipe err([&line](const char *p, std::size_t n) { line.feed(p, n); });
-    EXPECT_EQ(getopt_long(2, argv, "a", table, nullptr), '?');
-    EXPECT_EQ(optind, 2);
-    EXPECT_EQ(optopt, 0);
-    EXPECT_EQ(getopt_long(2, argv, "a", table, nullptr), -1);
-    EXPECT_EQ(optind, 2);
-    err.finish();
-    EXPECT_EQ(line.fault(), "");
-}
-
-// "--" and 2^32 - 1 letters: a length that as 32 bits would be 1.  The
-// letters begin the name "output" but go on past it.  Another 4 GiB and
-// about half as long again as the others together: only when
-// OPTSCAN_HUGE is "all".
-TEST(Huge, LongNameOfTwoToThe32MinusOneBytes)
-{
-    const char *all = std::getenv("OPTSCAN_HUGE");
-    if (all == nullptr || std::strcmp(all, "all") != 0)
-        GTEST_SKIP() << "a name of 4 GiB runs only with OPTSCAN_HUGE=all";
-    const unsigned long long letters = (1ull << 32) - 1;
-    std::string why;
-    char *s = room(letters + 3, why);
-    if (s == nullptr)
-        GTEST_SKIP() << why;
-    s[0] = s[1] = '-';
-    std::memset(s + 2, 'o', static_cast<std::size_t>(letters));
-    s[letters + 2] = '\0';
-    char **argv = vector_of(s);
-
-    opterr = 1;
-    line_check line("p: unknown option '--", 'o', letters, "'\n");
-    platform::stderr_pipe err([&line](const char *p, std::size_t n) { line.feed(p, n); });
-    EXPECT_EQ(getopt_long(2, argv, "o", table, nullptr), '?');
-    EXPECT_EQ(optind, 2);
-    EXPECT_EQ(optopt, 0);
-    err.finish();
-    EXPECT_EQ(line.fault(), "");
+        opterr = 1;
+        optopt = '#';
+        line_check line("p: unknown option '--", r.fill, r.letters, "'\n");
+        platform::stderr_pipe err([&line](const char *p, std::size_t n) { line.feed(p, n); });
+        EXPECT_EQ(getopt_long(2, argv, "a", table, nullptr), '?');
+        EXPECT_EQ(optind, 2);
+        EXPECT_EQ(optopt, 0);
+        EXPECT_EQ(getopt_long(2, argv, "a", table, nullptr), -1);
+        EXPECT_EQ(optind, 2);
+        err.finish();
+        EXPECT_EQ(line.fault(), "");
+    }
 }
 
 } // namespace
