@@ -449,6 +449,7 @@ TEST(Invariants, CheckerRejectsFaultyScans)
         const char *optstring;
         std::vector<std::string> elements;
         const char *fault; // part of the report expected
+        std::vector<scan_check::mode_change> changes = {};
     } rows[] = {
         {drops_operands, {}, "-a", {"p", "x", "-a"}, "expected result 1"},
         {skips_first_operand, {}, "ab", {"p", "x", "-a", "y"}, "stands in front of the operands"},
@@ -467,12 +468,21 @@ TEST(Invariants, CheckerRejectsFaultyScans)
         {plays_back, {{'a', -1, 2}, {-1, -1, 2}, {'a', -1, 2}}, "a", {"p", "-a"}, "after -1"},
         {plays_back, {{'a', 0, 2}, {-1, -1, 2}}, "a", {"p", "-a"}, "taken as an argument"},
         {plays_back, {{-1, -1, 3}}, "a", {"p", "-a"}, "outside 0..2"},
+        // a later call's mode read afresh: the look-ahead of call 1 passed "-"
+        // in permute mode, so "x" is an argument and no operand
+        {plays_back, {{'o', 3, 2}, {-1, -1, 2}}, "o:", {"p", "-o", "-", "x"}, "also taken",
+         {{1, '+', scan_check::posix::absent}}},
+        {plays_back, {{'o', 3, 2}, {-1, -1, 2}}, "o:", {"p", "-o", "-", "x"}, "also taken",
+         {{1, -1, scan_check::posix::set}}},
+        // in-order mode decided by the hand-back of call 1: no reordering after it
+        {reorders_at_end, {}, "-a", {"p", "x", "-a", "y"}, "in-order mode reordered", {{1, 0, scan_check::posix::absent}}},
     };
     scan_check::vector_chain chain;
     for (const row &r : rows) {
         playback = &r.trace;
         scan_check::scan_case c{r.optstring, r.elements, static_cast<int>(r.elements.size()), 1,
                                 scan_check::posix::absent};
+        c.changes = r.changes;
         std::string fault = chain.scan(c, r.step);
         EXPECT_NE(fault.find(r.fault), std::string::npos) << scan_check::row(c) << "\n    reported: " << fault;
     }
@@ -480,6 +490,7 @@ TEST(Invariants, CheckerRejectsFaultyScans)
     for (const row &r : rows) {
         scan_check::scan_case c{r.optstring, r.elements, static_cast<int>(r.elements.size()), 1,
                                 scan_check::posix::absent};
+        c.changes = r.changes;
         EXPECT_EQ(chain.scan(c), "") << scan_check::row(c);
     }
 }
