@@ -11,6 +11,7 @@
 #include "platform.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -92,6 +93,13 @@ std::string shown(std::string line)
 
 TEST(DiagnosticLines, WholeFromSeveralThreads)
 {
+    // Lines longer than any buffer go out in pieces under the stream's lock:
+    // where the runtime's fwrite does not wait for that lock, nothing can
+    // keep them whole, and they would tear the others too.
+    const bool with_long_lines = platform::stream_lock_holds_off_writers();
+    if (!with_long_lines)
+        std::printf("lines longer than a buffer left out: this C runtime's fwrite does not wait for the "
+                    "stream's lock\n");
     std::vector<scans> all;
     std::map<std::string, long> expected;
     for (int k = 0; k < threads; ++k) {
@@ -102,7 +110,8 @@ TEST(DiagnosticLines, WholeFromSeveralThreads)
         for (const std::string &l : s.long_lines)
             expected[l + "\n"] += rounds;
         for (const std::string &l : s.huge_lines)
-            expected[l + "\n"] += rounds / long_every;
+            if (with_long_lines)
+                expected[l + "\n"] += rounds / long_every;
     }
 
     std::string text;
@@ -111,7 +120,7 @@ TEST(DiagnosticLines, WholeFromSeveralThreads)
         platform::stderr_capture cap;
         std::vector<std::thread> pool;
         for (int k = 0; k < threads; ++k)
-            pool.emplace_back([&all, &ready, k] {
+            pool.emplace_back([&all, &ready, k, with_long_lines] {
                 scans &s = all[static_cast<std::size_t>(k)];
                 vector letters(s.name, s.letters), longs(s.name, s.longs), huge(s.name, s.huge);
                 ++ready;
@@ -120,7 +129,7 @@ TEST(DiagnosticLines, WholeFromSeveralThreads)
                 for (int r = 0; r < rounds; ++r) {
                     scan_to_end(letters, false);
                     scan_to_end(longs, true);
-                    if (r % long_every == 0)
+                    if (with_long_lines && r % long_every == 0)
                         scan_to_end(huge, true);
                 }
             });
@@ -153,7 +162,7 @@ TEST(DiagnosticLines, WholeFromSeveralThreads)
     for (const auto &[line, n] : expected)
         if (got.count(line) == 0)
             report += "  missing x" + std::to_string(n) + ": " + shown(line) + "\n";
-    EXPECT_EQ(got, expected) << lines << " lines read, " << torn << " of them not a line written:\n" << report;
+    EXPECT_TRUE(got == expected) << lines << " lines read, " << torn << " of them not a line written:\n" << report;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -233,6 +234,35 @@ private:
         return s;
     }
 };
+
+// Whether a thread that holds standard error's lock keeps another thread's
+// fwrite to it waiting.  A C runtime whose fwrite takes no lock (seen under
+// Wine) cannot keep a line written in several pieces whole.  Waits up to
+// 200 ms for the other thread's byte to arrive while the lock is held.
+inline bool stream_lock_holds_off_writers()
+{
+    stderr_capture cap;
+    cap.take();
+#ifdef _WIN32
+    _lock_file(stderr);
+#else
+    flockfile(stderr);
+#endif
+    std::thread other([] { std::fputc('x', stderr); });
+    bool arrived = false;
+    for (int i = 0; i < 20 && !arrived; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        arrived = !cap.take().empty();
+    }
+#ifdef _WIN32
+    _unlock_file(stderr);
+#else
+    funlockfile(stderr);
+#endif
+    other.join();
+    cap.take();
+    return !arrived;
+}
 
 // Standard error, the stream and descriptor 2 alike, goes into a pipe
 // while this lives, and each piece that arrives is handed to `reader` on a
