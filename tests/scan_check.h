@@ -92,6 +92,16 @@
 // element; two more calls after -1 return -1 with the same optind and change
 // nothing.
 //
+// The mode.  A case may change the option string's first character and
+// POSIXLY_CORRECT between calls (changes; the calls after -1 count too).
+// Each call's letters are those of its own option string.  The mode of
+// the whole scan (in-order for a leading '-', stop for '+' or
+// POSIXLY_CORRECT present, else permute) is that of the call that first
+// needs one: the call that meets a non-option element at the scan
+// position, or whose look-ahead passes "-" or an element behind a "--"
+// it passed.  Nothing has moved before that call, so the given order shows
+// which call it is; a scan that needs none ends alike in every mode.
+//
 // The option string must not hold byte 1, nor an entry's val be 1 or -1:
 // an accepted letter 1 could not be told from in-order mode's result 1,
 // nor a val of -1 from the end.  Standard error goes to a file for the
