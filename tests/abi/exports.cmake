@@ -22,9 +22,10 @@ endforeach()
 set(exported "")
 if(LIBRARY MATCHES "[.]dll$")
     execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
-    # The name pointer table: "[   0] +base[   1] 0000 name" per export.
-    string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(.*)" table "${dump}")
-    string(REGEX MATCHALL "\\[ *[0-9]+\\] \\+base\\[ *[0-9]+\\] +[0-9a-f]+ +[^\n]+" rows "${CMAKE_MATCH_1}")
+    # The name pointer table, up to the next blank line: "[   0] name" per
+    # export (older binutils put "+base[   1] 0000" before the name).
+    string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n([^\n]+\n)*" table "${dump}")
+    string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" rows "${table}")
     foreach(row IN LISTS rows)
         string(REGEX REPLACE ".* " "" name "${row}")
         list(APPEND exported ${name})
