@@ -5,7 +5,8 @@ cmake_minimum_required(VERSION 3.25)
 # CROSS, when given, is a MinGW-w64 triple: the build goes through a Meson
 # cross file for it, and the programs run under Wine through WINE_RUN (in
 # the prefix WINEPREFIX).  Says "skipped" without meson, ninja or the
-# cross compiler.
+# cross compiler.  SHARED ON builds the library shared, and then LIST,
+# NM and GLIBC check its exports (tests/abi/exports.cmake).
 find_program(MESON meson)
 find_program(NINJA NAMES ninja ninja-build)
 if(NOT MESON OR NOT NINJA)
@@ -46,6 +47,9 @@ endian = 'little'
 ")
     list(APPEND setup --cross-file ${WORK_DIR}/cross.ini)
 endif()
+if(SHARED)
+    list(APPEND setup -Doptscan:default_library=shared)
+endif()
 foreach(step IN ITEMS setup compile test)
     if(step STREQUAL "setup")
         set(command ${setup})
@@ -61,3 +65,9 @@ foreach(step IN ITEMS setup compile test)
         message(FATAL_ERROR "${shown}: ${rc}")
     endif()
 endforeach()
+if(SHARED)
+    file(GLOB library ${WORK_DIR}/build/subprojects/optscan/liboptscan.so.*.*.*)
+    execute_process(COMMAND ${CMAKE_COMMAND} -DNM=${NM} -DLIBRARY=${library} -DTYPE=SHARED_LIBRARY -DGLIBC=${GLIBC}
+                            -DLIST=${LIST} -P ${CMAKE_CURRENT_LIST_DIR}/../abi/exports.cmake
+                    COMMAND_ERROR_IS_FATAL ANY)
+endif()
