@@ -278,16 +278,18 @@ TEST(Invariants, HoldThroughStates)
 // The suggestion against the checker's distance, a full matrix: names of
 // a small alphabet with '-' in it, short ones and ones at the 64-byte
 // limit; the written name is the table's last name after 0 to 3 random
-// edits, so that both bounds, two edits and the written length, are often
-// just met or just missed.  Half the tables hold another random name first:
-// the scanner compares it just before, so that rows left from one
-// comparison are what a faulty next one would read.
+// edits, so that both bounds, two edits and fewer than the written name
+// has bytes, are often just met or just missed.  Half the tables hold
+// another random name first, compared just before the last: whatever a
+// comparison leaves in its rows must not change the next one.
+const char distance_bytes[] = "ab-";
+
 std::string distance_name(rng &r)
 {
     const unsigned length = r.one_in(3) ? 61 + r.below(6) : r.one_in(2) ? r.below(6) : r.below(67);
     std::string s;
     while (s.size() < length)
-        s += r.from("ab-");
+        s += r.from(distance_bytes);
     return s;
 }
 
@@ -297,7 +299,7 @@ std::string edited(rng &r, std::string s)
         const std::size_t at = r.below(static_cast<unsigned>(s.size()) + 1);
         switch (r.below(4)) {
         case 0:
-            s.insert(at, 1, r.from("ab-"));
+            s.insert(at, 1, r.from(distance_bytes));
             break;
         case 1:
             if (at < s.size())
@@ -305,7 +307,7 @@ std::string edited(rng &r, std::string s)
             break;
         case 2:
             if (at < s.size())
-                s[at] = r.from("ab-");
+                s[at] = r.from(distance_bytes);
             break;
         default:
             if (at + 1 < s.size())

@@ -193,8 +193,9 @@ const row rows[] = {
     {"L", "vo:", long_table, {typo64.c_str()}, "?<0>@2 -1@2", typo64_line.c_str()},
     {"L", "vo:", long_table, {typo65.c_str()}, "?<0>@2 -1@2", typo65_line.c_str()},
     {"L", "vo:", long_table, {cut65.c_str()}, "?<0>@2 -1@2", cut65_line.c_str()},
-    // Names at the edges: an empty one passed over; one edit is not nearer
-    // than a one-byte name; swaps of the first two bytes, '-' among them.
+    // Names at the edges: an empty one passed over; "-a" one edit from a
+    // name of one byte, so not nearer than it is long; swaps of the first
+    // two bytes, '-' among them; a name compared right after another.
     {"L", "vo:", blank_table, {"--outptu"}, "?<0>@2 -1@2", "p: unknown option '--outptu'; did you mean '--output'?\n"},
     {"L", "vo:", dash_a_table, {"--a"}, "?<0>@2 -1@2", "p: unknown option '--a'\n"},
     {"L", "vo:", ab_table, {"--ba"}, "?<0>@2 -1@2", "p: unknown option '--ba'; did you mean '--ab'?\n"},
