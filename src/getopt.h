@@ -72,6 +72,12 @@
 #ifndef OPTSCAN_GETOPT_H
 #define OPTSCAN_GETOPT_H
 
+/* The version of this header; optscan_version() gives the library's. */
+#define OPTSCAN_VERSION_MAJOR 1
+#define OPTSCAN_VERSION_MINOR 2
+#define OPTSCAN_VERSION_PATCH 0
+#define OPTSCAN_VERSION (OPTSCAN_VERSION_MAJOR * 10000 + OPTSCAN_VERSION_MINOR * 100 + OPTSCAN_VERSION_PATCH)
+
 #include <limits.h> /* any header of glibc's own defines __GLIBC__ */
 #include <stddef.h> /* size_t */
 
@@ -109,11 +115,13 @@ struct option {
 #define optional_argument 2
 #endif /* !OPTSCAN_PLATFORM_OPTION && !no_argument */
 
-/* A Windows program that uses the library as a DLL must import its
- * variables; the CMake package and the pkg-config file define OPTSCAN_DLL
- * for it.  MinGW-w64's <getopt.h> declares the same names without the
- * import, which is why it is seen first, above: after ours it would
- * silently drop it. */
+/* What the library exports; everything else in it is hidden.  A Windows
+ * program that uses the library as a DLL must import its variables; the
+ * CMake package and the pkg-config file define OPTSCAN_DLL for it.
+ * MinGW-w64's <getopt.h> declares the same names without the import,
+ * which is why it is seen first, above: after ours it would silently drop
+ * it.  Elsewhere the shared library is built with hidden visibility, and
+ * these names alone are visible. */
 #ifndef OPTSCAN_API
 #if defined(_WIN32) && defined(OPTSCAN_DLL)
 #ifdef OPTSCAN_BUILDING
@@ -121,6 +129,8 @@ struct option {
 #else
 #define OPTSCAN_API __declspec(dllimport)
 #endif
+#elif defined(__GNUC__) && !defined(_WIN32)
+#define OPTSCAN_API __attribute__((visibility("default")))
 #else
 #define OPTSCAN_API
 #endif /* _WIN32 && OPTSCAN_DLL */
@@ -202,6 +212,10 @@ OPTSCAN_API int optscan_getopt_long(struct optscan_state *st, int argc, char *co
 OPTSCAN_API int optscan_getopt_long_only(struct optscan_state *st, int argc, char *const argv[],
                                          const char *optstring, const struct option *longopts,
                                          int *longindex) OPTSCAN_NOEXCEPT;
+
+/* The library's version, "MAJOR.MINOR.PATCH": a program can compare it
+ * with the OPTSCAN_VERSION_ macros of the header it was built with. */
+OPTSCAN_API const char *optscan_version(void) OPTSCAN_NOEXCEPT;
 
 #ifdef __cplusplus
 } /* extern "C" */

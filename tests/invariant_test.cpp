@@ -285,6 +285,70 @@ TEST(Invariants, HoldThroughStates)
     check_random_scans(setting("OPTSCAN_SCANS", 100000) / 4, setting("OPTSCAN_SEED", 20240611), true);
 }
 
+// The suggestion against the checker's distance, a full matrix: names of
+// a small alphabet with '-' in it, short ones and ones at the 64-byte
+// limit; the written name is the table's last name after 0 to 3 random
+// edits, so that both bounds, two edits and fewer than the written name
+// has bytes, are often just met or just missed.  Half the tables hold
+// another random name first, compared just before the last: whatever a
+// comparison leaves in its rows must not change the next one.
+const char distance_bytes[] = "ab-";
+
+std::string distance_name(rng &r)
+{
+    const unsigned length = r.one_in(3) ? 61 + r.below(6) : r.one_in(2) ? r.below(6) : r.below(67);
+    std::string s;
+    while (s.size() < length)
+        s += r.from(distance_bytes);
+    return s;
+}
+
+std::string edited(rng &r, std::string s)
+{
+    for (unsigned n = r.below(4); n > 0; --n) {
+        const std::size_t at = r.below(static_cast<unsigned>(s.size()) + 1);
+        switch (r.below(4)) {
+        case 0:
+            s.insert(at, 1, r.from(distance_bytes));
+            break;
+        case 1:
+            if (at < s.size())
+                s.erase(at, 1);
+            break;
+        case 2:
+            if (at < s.size())
+                s[at] = r.from(distance_bytes);
+            break;
+        default:
+            if (at + 1 < s.size())
+                std::swap(s[at], s[at + 1]);
+        }
+    }
+    return s;
+}
+
+TEST(Invariants, SuggestionFollowsTheDistance)
+{
+    const std::uint64_t scans = setting("OPTSCAN_SCANS", 100000) / 4;
+    const std::uint64_t seed = setting("OPTSCAN_SEED", 20240611) + 3;
+    rng r{seed};
+    scan_check::vector_chain chain;
+    platform::stderr_capture all_scans;
+    for (std::uint64_t i = 0; i < scans; ++i) {
+        scan_check::scan_case c{"", {"p"}, 2, 1, scan_check::posix::absent, scan_check::form::long_names};
+        if (r.one_in(2))
+            c.table.push_back({distance_name(r), 0, -1, 'f'});
+        c.table.push_back({distance_name(r), 0, -1, 'n'});
+        c.elements.push_back("--" + edited(r, c.table.back().name));
+        std::string fault = chain.scan(c);
+        if (!fault.empty()) {
+            ADD_FAILURE() << "OPTSCAN_SEED=" << seed - 3 << ", case " << i + 1 << ": " << fault << "\n    "
+                          << scan_check::row(c);
+            break;
+        }
+    }
+}
+
 // A scanner object must give what getopt gives (getopt_long and
 // getopt_long_only with the same table), call by call, with the entry it
 // names where *longindex is written and the same flags, and leave the

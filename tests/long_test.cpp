@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,7 +37,20 @@ const int initial_optreset = optreset;
 
 int f; // the one flag of the tables
 
-const option main_table[] = {
+// A table kept for the program's life, every name in a heap block of
+// exactly its size (see keep), so that a sanitizer sees a read on either
+// side of a name.
+const option *exact_table(std::initializer_list<option> entries)
+{
+    static std::vector<std::unique_ptr<option[]>> tables;
+    option *t = tables.emplace_back(new option[entries.size()]).get();
+    std::copy(entries.begin(), entries.end(), t);
+    for (option *o = t; o->name != nullptr; ++o)
+        o->name = keep(o->name);
+    return t;
+}
+
+const option *const main_table = exact_table({
     {"verbose", no_argument, nullptr, 'v'},      // 0
     {"version", no_argument, nullptr, 'V'},      // 1
     {"output", required_argument, nullptr, 'o'}, // 2
@@ -48,27 +62,49 @@ const option main_table[] = {
     {"verb", no_argument, &f, 2},                // 8
     {"debugging", no_argument, nullptr, 'd'},    // 9: the same as debug
     {nullptr, 0, nullptr, 0},
-};
+});
 
 // A name listed twice.
-const option dup_table[] = {
+const option *const dup_table = exact_table({
     {"name", no_argument, nullptr, 'a'},
     {"name", required_argument, nullptr, 'b'},
     {"nameless", no_argument, nullptr, 'c'},
     {"other", no_argument, nullptr, 'x'},
     {nullptr, 0, nullptr, 0},
-};
+});
 
 // Names at the length limit of the suggestion, and one byte over it.
 const std::string name64 = std::string(63, 'a') + "b", name65 = std::string(64, 'c') + "d";
-const option long_table[] = {
+const option *const long_table = exact_table({
     {name64.c_str(), no_argument, nullptr, 'a'},
     {name65.c_str(), no_argument, nullptr, 'c'},
     {nullptr, 0, nullptr, 0},
-};
+});
 const std::string typo64 = "--" + std::string(63, 'a') + "x", typo65 = "--" + std::string(64, 'c') + "x";
 const std::string typo64_line = "p: unknown option '" + typo64 + "'; did you mean '--" + name64 + "'?\n";
 const std::string typo65_line = "p: unknown option '" + typo65 + "'\n";
+// 64 bytes, one edit from the first 64 of name65 and two from all of it.
+const std::string cut65 = "--" + std::string(63, 'c') + "x";
+const std::string cut65_line = "p: unknown option '" + cut65 + "'\n";
+
+// Names at the edges of the suggestion's comparison: an empty one, ones
+// that begin with '-' or hold one behind their first byte.
+const option *const blank_table = exact_table({
+    {"", no_argument, nullptr, 'e'},
+    {"output", no_argument, nullptr, 'o'},
+    {nullptr, 0, nullptr, 0},
+});
+const option *const dash_a_table = exact_table({{"-a", no_argument, nullptr, 'a'}, {nullptr, 0, nullptr, 0}});
+const option *const ab_table = exact_table({{"ab", no_argument, nullptr, 'a'}, {nullptr, 0, nullptr, 0}});
+const option *const a_dash_b_table = exact_table({{"a-b", no_argument, nullptr, 'a'}, {nullptr, 0, nullptr, 0}});
+// "xya-b" is compared right after a name that shares the written name's
+// first two bytes: a comparison that reads rows it has not written yet
+// finds small distances there, and takes "abc" for two edits from "xya-b".
+const option *const after_near_table = exact_table({
+    {"abxyz", no_argument, nullptr, 'a'},
+    {"xya-b", no_argument, nullptr, 'x'},
+    {nullptr, 0, nullptr, 0},
+});
 
 struct row {
     const char *calls; // G getopt, L getopt_long, O getopt_long_only, call by call; the last goes on
@@ -156,6 +192,15 @@ const row rows[] = {
     {"L", "vo:", main_table, {"--xyzzy"}, "?<0>@2 -1@2", "p: unknown option '--xyzzy'\n"},
     {"L", "vo:", long_table, {typo64.c_str()}, "?<0>@2 -1@2", typo64_line.c_str()},
     {"L", "vo:", long_table, {typo65.c_str()}, "?<0>@2 -1@2", typo65_line.c_str()},
+    {"L", "vo:", long_table, {cut65.c_str()}, "?<0>@2 -1@2", cut65_line.c_str()},
+    // Names at the edges: an empty one passed over; "-a" one edit from a
+    // name of one byte, so not nearer than it is long; swaps of the first
+    // two bytes, '-' among them; a name compared right after another.
+    {"L", "vo:", blank_table, {"--outptu"}, "?<0>@2 -1@2", "p: unknown option '--outptu'; did you mean '--output'?\n"},
+    {"L", "vo:", dash_a_table, {"--a"}, "?<0>@2 -1@2", "p: unknown option '--a'\n"},
+    {"L", "vo:", ab_table, {"--ba"}, "?<0>@2 -1@2", "p: unknown option '--ba'; did you mean '--ab'?\n"},
+    {"L", "vo:", a_dash_b_table, {"---ab"}, "?<0>@2 -1@2", "p: unknown option '---ab'; did you mean '--a-b'?\n"},
+    {"L", "vo:", after_near_table, {"--abc"}, "?<0>@2 -1@2", "p: unknown option '--abc'\n"},
     // A null table: every long name is unknown; getopt_long_only reads
     // letters it holds.
     {"L", "ab", none, {"--verbose", "-ab"}, "?<0>@2 'a'@2 'b'@3 -1@3", "p: unknown option '--verbose'\n"},

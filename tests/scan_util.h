@@ -11,8 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,15 @@ char **place(const std::vector<char *> &elems)
     return argv;
 }
 
-// Element texts live as long as the program.
+// Element texts live as long as the program, each in a heap block of
+// exactly its size, so that a sanitizer sees a read on either side of one.
 char *keep(const char *s)
 {
-    static std::deque<std::string> texts;
-    return texts.emplace_back(s).data();
+    static std::vector<std::unique_ptr<char[]>> texts;
+    const std::size_t size = std::strlen(s) + 1;
+    char *text = texts.emplace_back(new char[size]).get();
+    std::memcpy(text, s, size);
+    return text;
 }
 
 // Vector "p" followed by the elements.
