@@ -10,7 +10,7 @@
 #include <cstddef>   // offsetof: the 1.1 layout
 #include <cstdio>    // fwrite and the stream locks: the diagnostics
 #include <cstdlib>   // getenv: POSIXLY_CORRECT
-#include <cstring>   // strcmp, strlen, memcpy, memmove
+#include <cstring>   // strcmp, strcspn, strlen, memcpy, memmove
 
 // Code layout hints only; a compiler without them loses nothing else.
 #if defined(__GNUC__)
@@ -507,13 +507,7 @@ COLD void report_option(const call &c, const char *dashes, const char *name, con
 }
 
 // A long name as written ends at the first '=' or at the element's end.
-std::size_t name_length(const char *name)
-{
-    std::size_t n = 0;
-    while (name[n] != '\0' && name[n] != '=')
-        ++n;
-    return n;
-}
+std::size_t name_length(const char *name) { return std::strcspn(name, "="); }
 
 bool same_argument(int a, int b)
 {
