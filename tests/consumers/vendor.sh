@@ -73,11 +73,12 @@ for order in unistd_first unistd_after; do
 done
 
 # Unused sections dropped: optimised for size, not inlined, so that each of
-# the library's functions keeps a symbol of its own, and not instrumented,
-# since a sanitizer keeps every global alive; linked statically, since a dynamic
+# the library's functions keeps a symbol of its own, without unwind tables,
+# whose entries keep every function alive in a Windows link, and not
+# instrumented, since a sanitizer keeps every global alive; linked statically, since a dynamic
 # link keeps every definition that the shared C library has too, to take
 # its place there.  The program without a scanner links no library object.
-gc_flags="-Os -fno-inline -ffunction-sections -fdata-sections"
+gc_flags="-Os -fno-inline -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections"
 gc_link="-static -Wl,--gc-sections $(printf '%s\n' ${LDFLAGS:-} | grep -v '^-fsanitize' | tr '\n' ' ')"
 $cxx $gc_flags $lib_flags -c third_party/optscan/getopt.cpp -o gc_lib.o
 $cxx $gc_flags $lib_flags -c third_party/optscan/getopt_names.cpp -o gc_lib_names.o
@@ -98,7 +99,7 @@ int main(int argc, char **argv)
     return n;
 }
 EOF
-names() { $nm -C "$1" | sed -E 's/^ *[0-9a-fA-F]* +[A-Za-z?-] +//; s/\(anonymous namespace\):://g; s/\(.*//' | sort -u; }
+names() { $nm -C --defined-only "$1" | sed -E 's/^ *[0-9a-fA-F]* +[A-Za-z?-] +//; s/\(anonymous namespace\):://g; s/\(.*//' | grep -v '^[.]' | sort -u; }
 for p in none getopt state; do
     $cc $gc_flags -Ithird_party -c gc_$p.c -o gc_$p.o
     case $p in none) lib= ;; *) lib="gc_lib.o gc_lib_names.o" ;; esac
