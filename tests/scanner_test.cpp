@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform.h" // stderr_capture
+#include "platform.h" // stderr_capture, on_threads
 
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -160,11 +159,11 @@ TEST(Scanner, ScansTheSameVectorTwice)
 
 TEST(Scanner, RunsOnSeveralThreadsAtOnce)
 {
+    if (const char *why = platform::no_threads())
+        GTEST_SKIP() << why;
     constexpr int threads = 8;
     std::vector<std::string> results(threads);
-    std::vector<std::thread> pool;
-    for (int i = 0; i < threads; ++i)
-        pool.emplace_back([&results, i] {
+    platform::on_threads(threads, [&results](int i) {
             std::string all;
             for (int round = 0; round < 2000; ++round) {
                 vec v({"p", "in", "-o", "-i", "out", "more", "-v3"});
@@ -177,8 +176,6 @@ TEST(Scanner, RunsOnSeveralThreadsAtOnce)
             }
             results[i] = all;
         });
-    for (auto &t : pool)
-        t.join();
     for (auto &r : results)
         EXPECT_EQ(r, "o=out@2 i@4 v=3@5 -1@5");
 }
