@@ -14,3 +14,23 @@ int getentropy(void *buffer, size_t length)
     errno = ENOSYS;
     return -1;
 }
+
+/* GoogleTest's paths: a bare-metal target has no directories. */
+char *getcwd(char *buffer, size_t size);
+int mkdir(const char *path, unsigned mode);
+
+char *getcwd(char *buffer, size_t size)
+{
+    (void)buffer;
+    (void)size;
+    errno = ENOSYS;
+    return NULL;
+}
+
+int mkdir(const char *path, unsigned mode)
+{
+    (void)path;
+    (void)mode;
+    errno = ENOSYS;
+    return -1;
+}

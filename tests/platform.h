@@ -24,6 +24,8 @@
 #include <windows.h> // VirtualAlloc, VirtualProtect, GetSystemInfo
 #include <io.h>      // _dup, _dup2, _close, _fileno, _lseeki64, _read
 #elif defined(OPTSCAN_TESTS_BARE_METAL)
+#include <unistd.h> // declares dup, dup2, close, lseek, read, unused there
+
 #include <cstring> // memset
 #else
 #include <sys/mman.h> // mmap, mprotect

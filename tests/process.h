@@ -332,8 +332,10 @@ inline std::size_t joined(const std::vector<std::string> &elements)
 
 } // namespace detail
 
-inline const char *unsupported(const std::vector<std::string> &elements, Sink, Sink)
+inline const char *unsupported(const std::vector<std::string> &elements, Sink out, Sink err)
 {
+    (void)out;
+    (void)err;
     if (detail::emulated && elements.empty())
         return "the emulator always gives the program an element 0";
     if (detail::semihosting) {
@@ -343,6 +345,9 @@ inline const char *unsupported(const std::vector<std::string> &elements, Sink, S
                        "holds one cannot reach the program";
         if (detail::joined(elements) > detail::semihosting_line)
             return "semihosting carries a command line of at most 254 bytes";
+        if (out != Sink::pipe || err != Sink::pipe)
+            return "a failed write of the bare-metal program is named in newlib's words (a full device as ENOTTY, "
+                   "a closed stream as \"Bad file number\"), not the build machine's";
     }
     return nullptr;
 }
@@ -499,6 +504,17 @@ inline Outcome spawn(const std::vector<std::string> &elements, bool posixly_corr
 }
 
 #endif // _WIN32
+
+// Why one command line here cannot hold the thousands of elements of the
+// large-vector tests, or null where it can.
+inline const char *few_elements()
+{
+#ifdef OPTSCAN_DRIVER_SEMIHOSTING
+    return "semihosting carries a command line of at most 254 bytes";
+#else
+    return nullptr;
+#endif
+}
 
 inline Outcome run(const std::vector<std::string> &elements, bool posixly_correct, Sink out, Sink err)
 {
