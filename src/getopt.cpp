@@ -5,10 +5,12 @@
 
 #include "getopt.h"
 
-#include <algorithm> // rotate, min
-#include <cstdio>    // fprintf, fputs: the diagnostics
+#include <algorithm> // min
+#include <climits>   // INT_MAX: the 1.0 scan state's offset
+#include <cstddef>   // offsetof: the 1.1 layout
+#include <cstdio>    // fwrite and the stream locks: the diagnostics
 #include <cstdlib>   // getenv: POSIXLY_CORRECT
-#include <cstring>   // strcmp, memmove; memcpy: the 1.0 scan state
+#include <cstring>   // strcmp, strlen, memcpy, memmove
 
 // Code layout hints only; a compiler without them loses nothing else.
 #if defined(__GNUC__)
@@ -22,6 +24,20 @@
 #define COLD
 #endif
 
+// A diagnostic too long for one write keeps other writers of the stream
+// out between its pieces.  A platform without stream locks has no threads
+// to keep out.
+#if defined(_WIN32)
+#define LOCK_STREAM(f) _lock_file(f)
+#define UNLOCK_STREAM(f) _unlock_file(f)
+#elif defined(__unix__) || defined(__APPLE__)
+#define LOCK_STREAM(f) flockfile(f)
+#define UNLOCK_STREAM(f) funlockfile(f)
+#else
+#define LOCK_STREAM(f) ((void)(f))
+#define UNLOCK_STREAM(f) ((void)(f))
+#endif
+
 [[maybe_unused]] static const char ID[] = "$Id$";
 
 namespace {
@@ -29,9 +45,41 @@ namespace {
 // The scan in progress, inside a state.
 using scan_state = decltype(optscan_state::private_);
 
-// What a call reads besides letters: nothing (getopt), "--name"
-// (getopt_long) or "-name" too (getopt_long_only).
-enum class form : int { letters, long_names, long_only };
+// Programs built against 1.1 hold states of that layout: the size and the
+// public fields must stay where they were.
+struct state_1_1 {
+    char *optarg;
+    int optind, opterr, optopt, optreset;
+    struct {
+        char **prev_argv;
+        int prev_argc, argv_index, argv_index2, opt_offset, dashdash, dashdash2, nonopt;
+    } private_;
+};
+static_assert(sizeof(optscan_state) == sizeof(state_1_1) && alignof(optscan_state) == alignof(state_1_1),
+              "a state keeps the size of 1.1's");
+static_assert(offsetof(optscan_state, optind) == offsetof(state_1_1, optind) &&
+                  offsetof(optscan_state, optreset) == offsetof(state_1_1, optreset) &&
+                  offsetof(optscan_state, private_) == offsetof(state_1_1, private_),
+              "the public fields stay where 1.1 has them");
+
+// The ordering of operands, fixed once per scan (mode 0: not yet).
+enum : int { undecided, in_order, stop, permute };
+
+// dashdash: the scan met the marker, or only a look-ahead passed it.
+enum : int { marker_met = 1, marker_passed = 2 };
+
+// Everything one call carries: the state, the caller's arguments, and the
+// table entry matched, on its way out.
+struct call {
+    optscan_state &st; // optarg, optopt and opterr are read and written in place
+    scan_state &s;
+    int argc;
+    char **argv;
+    const char *optstring;
+    const ::option *table; // may be null: no name matches
+    bool long_only;        // "-name" may be a long option too
+    const ::option *entry;
+};
 
 // A long name as the call found it in the table: the entry, or none; when
 // several entries begin with the written name and differ, it is ambiguous.
@@ -40,75 +88,139 @@ struct found {
     bool ambiguous;
 };
 
-// The long-option side of one call: which table, and which elements it
-// reads as long names.
-struct long_names {
-    const ::option *table; // may be null: no name matches
-    form f;
-};
-
-// In the order of one call, below: the reset rule, the pass, the long
-// option (its match, the single-dash rule, the diagnostics and the
-// suggestion), the letter, the look-ahead, the element advance, the
-// rotation.
-inline int call(optscan_state &st, int argc, char *const argv[], const char *optstring, const long_names &ln,
-                int *longindex);
+// In the order of one call, below: the reset rule, the pass, the letter,
+// the look-ahead, the element advance, the rotation; then the long option
+// (its match, the single-dash rule, the diagnostics and the suggestion).
+// Long is false for getopt: its calls never reach the long-option code, so
+// a program that links only getopt leaves that code out.
+template <bool Long> inline int run(call &c, int *longindex);
 void reset(scan_state &s, char **argv, int argc);
-inline int pass(scan_state &s, int argc, char **argv, const char *optstring, const long_names &ln, char *&arg,
-                int &opt, const ::option *&entry, int err);
-int long_option(scan_state &s, int argc, char **argv, const char *optstring, const long_names &ln, int dashes,
-                std::size_t len, const found &m, char *&arg, int &opt, const ::option *&entry, int err);
+template <bool Long> inline int pass(call &c);
+COLD void report_letter(const call &c, const char *what, unsigned char letter);
+const char *lookup(const char *optstring, unsigned char letter);
+NOINLINE char *look_ahead(call &c);
+void increment_index(call &c);
+NOINLINE int permute_argv_once(call &c);
+bool long_option(call &c, const char *e, int &result);
+int long_result(call &c, int dashes, std::size_t len, const found &m);
+COLD void report_option(const call &c, const char *dashes, const char *name, const char *what);
 std::size_t name_length(const char *name);
 found match(const ::option *table, const char *name, std::size_t len);
-bool single_dash_is_long(const found &m, const char *optstring, unsigned char first);
-COLD void report_long(const char *what, const char *prog, const char *written, std::size_t len,
-                      const ::option *table, const found &m);
+COLD void report_long(const call &c, const char *what, const char *written, std::size_t len, const found &m);
 const char *suggestion(const ::option *table, const char *name, std::size_t len);
 int distance(const char *a, std::size_t n, const char *b, std::size_t m);
-const char *lookup(const char *optstring, unsigned char letter);
-NOINLINE char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring);
-void increment_index(scan_state &s, char *const *argv);
-NOINLINE int permute_argv_once(scan_state &s, int argc, char **argv);
+
+// The element at index i, where the vector ends at argv[argc] or at an
+// earlier null element: null past either.  The scan reads the elements in
+// order, so it meets a null element before anything behind it.
+char *elem(const call &c, int i) { return i < c.argc ? c.argv[i] : nullptr; }
+
+// The index of the end of the vector, from an index i at or before it.
+int end_from(const call &c, int i)
+{
+    while (elem(c, i) != nullptr)
+        ++i;
+    return i;
+}
 
 bool is_marker(const char *e) { return std::strcmp(e, "--") == 0; }
 
-// Stop mode ends the scan at the first operand.  Only asked for when an
-// operand matters, since it reads the environment.
-COLD bool stop_mode(const char *optstring)
+// The ordering of the whole scan, decided when it first matters and then
+// kept, so that a later call with another option string, or a change of
+// POSIXLY_CORRECT, cannot hand out an element a second time.  Only asked
+// for when an operand matters, since it reads the environment.
+COLD int decide_mode(const char *optstring)
 {
-    return optstring[0] == '+' || (optstring[0] != '-' && std::getenv("POSIXLY_CORRECT") != nullptr);
+    if (optstring[0] == '-')
+        return in_order;
+    return optstring[0] == '+' || std::getenv("POSIXLY_CORRECT") != nullptr ? stop : permute;
 }
+
+int mode(call &c)
+{
+    if (c.s.mode == undecided)
+        c.s.mode = decide_mode(c.optstring);
+    return c.s.mode;
+}
+
+// One line of diagnostics, composed on the stack and written whole with
+// one write, so that lines of several threads or processes never
+// interleave.  A longer line goes out in pieces with the stream locked.
+class line {
+public:
+    explicit line(const char *prog)
+    {
+        put(prog);
+        put(": ");
+    }
+    line(const line &) = delete;
+    line &operator=(const line &) = delete;
+
+    line &put(const char *s) { return put(s, std::strlen(s)); }
+    line &put(char ch) { return put(&ch, 1); }
+    line &put(const char *s, std::size_t n)
+    {
+        if (n > sizeof buf - len) {
+            flush();
+            if (n > sizeof buf) {
+                write(s, n);
+                return *this;
+            }
+        }
+        std::memcpy(buf + len, s, n);
+        len += n;
+        return *this;
+    }
+    // Ends the line and writes what is left of it.
+    void end()
+    {
+        put('\n');
+        write(buf, len);
+        if (locked)
+            UNLOCK_STREAM(stderr);
+    }
+
+private:
+    void flush()
+    {
+        if (!locked) {
+            LOCK_STREAM(stderr);
+            locked = true;
+        }
+        write(buf, len);
+        len = 0;
+    }
+    static void write(const char *s, std::size_t n) { std::fwrite(s, 1, n, stderr); }
+
+    char buf[256];
+    std::size_t len = 0;
+    bool locked = false;
+};
 
 // One call on the state st.  A new scan starts on another vector or
 // another count, and only then; the option string plays no part.
 // optreset asks for one as well, and any call that sees it clears it.
 // Inline, so that each public function works on its state in place.
-inline int call(optscan_state &st, int argc, char *const argv[], const char *optstring, const long_names &ln,
-                int *longindex)
+template <bool Long> inline int run(call &c, int *longindex)
 {
-    scan_state &s = st.private_;
-    // The vector is the caller's to reorder: permute mode moves its pointers,
-    // never the strings, as the standard interface allows.
-    char **v = const_cast<char **>(argv);
-    if (st.optreset != 0 || v != s.prev_argv || argc != s.prev_argc) {
+    optscan_state &st = c.st;
+    scan_state &s = c.s;
+    if (st.optreset != 0 || c.argv != s.prev_argv || c.argc != s.prev_argc) {
         st.optreset = 0;
-        reset(s, v, argc);
+        reset(s, c.argv, c.argc);
     }
     // With no element, not even argv[0] is there to read.
-    if (argc <= 0) {
+    if (c.argc <= 0 || c.argv == nullptr || c.argv[0] == nullptr) {
         st.optarg = nullptr;
         st.optind = 0;
         return -1;
     }
-    char *a;
-    int o = st.optopt;
-    const ::option *entry = nullptr;
-    const int result = pass(s, argc, v, optstring, ln, a, o, entry, st.opterr);
-    st.optarg = a;
-    st.optopt = o;
-    st.optind = result == -1 ? argc - s.nonopt : s.argv_index;
-    if (entry != nullptr && longindex != nullptr)
-        *longindex = static_cast<int>(entry - ln.table);
+    if (c.optstring == nullptr)
+        c.optstring = "";
+    const int result = pass<Long>(c);
+    st.optind = result == -1 ? end_from(c, s.argv_index) - s.nonopt : s.argv_index;
+    if (c.entry != nullptr && longindex != nullptr)
+        *longindex = static_cast<int>(c.entry - c.table);
     return result;
 }
 
@@ -120,128 +232,278 @@ void reset(scan_state &s, char **argv, int argc)
     s.argv_index2 = 1;
     s.opt_offset = 1;
     s.dashdash = 0;
-    s.dashdash2 = 0;
+    s.mode = undecided;
     s.nonopt = 0;
 }
 
 // One call from the start of a pass to its result.  The look-ahead, the
 // rotation, the environment and the long names are kept out of line: most
 // calls return a letter, and they should not pay in registers for the rest.
-inline int pass(scan_state &s, int argc, char **argv, const char *optstring, const long_names &ln, char *&arg,
-                int &opt, const ::option *&entry, int err)
+template <bool Long> inline int pass(call &c)
 {
+    scan_state &s = c.s;
     const char *e;
     for (;;) {
-        arg = nullptr;
-        e = argv[s.argv_index];
-        if (!s.dashdash && e != nullptr && is_marker(e)) {
-            s.dashdash = 1;
-            increment_index(s, argv);
-            e = argv[s.argv_index];
+        c.st.optarg = nullptr;
+        e = elem(c, s.argv_index);
+        if (s.dashdash != marker_met && e != nullptr && is_marker(e)) {
+            s.dashdash = marker_met;
+            increment_index(c);
+            e = elem(c, s.argv_index);
         }
         if (e == nullptr)
             return -1;
-        if (!(s.dashdash || e[0] != '-' || e[1] == '\0'))
+        if (!(s.dashdash == marker_met || e[0] != '-' || e[1] == '\0'))
             break; // an option element
-        if (optstring[0] == '-') {
-            arg = argv[s.argv_index];
-            increment_index(s, argv);
+        const int m = mode(c);
+        if (m == in_order) {
+            c.st.optarg = c.argv[s.argv_index];
+            increment_index(c);
             return 1;
         }
-        if (stop_mode(optstring)) {
-            s.nonopt = argc - s.argv_index;
+        if (m == stop) {
+            s.nonopt = end_from(c, s.argv_index) - s.argv_index;
             return -1;
         }
-        if (permute_argv_once(s, argc, argv) != 0)
+        if (permute_argv_once(c) != 0)
             return -1;
     }
 
     // An element is read as a long name only from its start: one already
     // begun as letters goes on as letters, whichever function is called.
-    if (ln.f != form::letters && s.opt_offset == 1) {
-        const int dashes = e[1] == '-' ? 2 : 1; // "--" alone was the marker
-        if (dashes == 2 || ln.f == form::long_only) {
-            const std::size_t len = name_length(e + dashes);
-            const found m = match(ln.table, e + dashes, len);
-            if (dashes == 2 || single_dash_is_long(m, optstring, static_cast<unsigned char>(e[1])))
-                return long_option(s, argc, argv, optstring, ln, dashes, len, m, arg, opt, entry, err);
-        }
+    if constexpr (Long) {
+        int result;
+        if (s.opt_offset == 1 && long_option(c, e, result))
+            return result;
     }
 
     const unsigned char letter = static_cast<unsigned char>(e[s.opt_offset++]);
-    const char *place = lookup(optstring, letter); // the letter in the option string
+    const char *place = lookup(c.optstring, letter); // the letter in the option string
     if (place == nullptr) {
-        if (err)
-            std::fprintf(stderr, "%s: invalid option -- %c\n", argv[0], letter);
-        opt = letter;
-        increment_index(s, argv);
+        if (c.st.opterr)
+            report_letter(c, "invalid option -- ", letter);
+        c.st.optopt = letter;
+        increment_index(c);
         return '?';
     }
     if (place[1] != ':') {
         if (e[s.opt_offset] == '\0')
-            increment_index(s, argv);
+            increment_index(c);
         return letter;
     }
     const bool required = place[2] != ':';
     if (e[s.opt_offset] != '\0')
-        arg = argv[s.argv_index] + s.opt_offset;
+        c.st.optarg = c.argv[s.argv_index] + s.opt_offset;
     else if (required)
-        arg = look_ahead(s, argc, argv, optstring);
-    increment_index(s, argv);
-    if (arg == nullptr && required) {
-        opt = letter;
-        if (err)
-            std::fprintf(stderr, "%s: option requires an argument -- %c\n", argv[0], opt);
+        c.st.optarg = look_ahead(c);
+    increment_index(c);
+    if (c.st.optarg == nullptr && required) {
+        c.st.optopt = letter;
+        if (c.st.opterr)
+            report_letter(c, "option requires an argument -- ", letter);
         return '?';
     }
     return letter;
 }
 
-// The element at the scan position as one long option, m its match: the
-// whole element is used up, whatever the outcome.  The argument follows
-// the letters' rules: attached after '=', else for a required one the
-// look-ahead; an optional one is only ever attached.  *flag is written
-// only when the call succeeds.
-int long_option(scan_state &s, int argc, char **argv, const char *optstring, const long_names &ln, int dashes,
-                std::size_t len, const found &m, char *&arg, int &opt, const ::option *&entry, int err)
+// The two lines about a letter; the letter is written as its byte.
+COLD void report_letter(const call &c, const char *what, unsigned char letter)
 {
-    char *written = argv[s.argv_index]; // with its dashes
+    line(c.argv[0]).put(what).put(static_cast<char>(letter)).end();
+}
+
+// The first letter of the option string that is this byte, or null.  A
+// leading '-' selects in-order mode and is no letter; a leading '+' is one.
+// The letter is never NUL, so the terminating NUL is never found.
+const char *lookup(const char *optstring, unsigned char letter)
+{
+    for (const char *p = optstring[0] == '-' ? optstring + 1 : optstring; *p != '\0'; ++p)
+        if (static_cast<unsigned char>(*p) == letter)
+            return p;
+    return nullptr;
+}
+
+// Finds a separated argument for a letter that ends its element: the first
+// later element that does not begin with '-', behind every argument taken so
+// far.  Stop mode must not reach past an operand, so there it gives up at
+// one that begins with '-' and stays on it for the rest of the scan.
+NOINLINE char *look_ahead(call &c)
+{
+    scan_state &s = c.s;
+    if (s.argv_index2 < s.argv_index)
+        s.argv_index2 = s.argv_index;
+    const char *e = elem(c, s.argv_index2);
+    bool stuck = e == nullptr || (s.argv_index2 > s.argv_index && e[0] == '-');
+    while (!stuck) {
+        e = elem(c, ++s.argv_index2);
+        if (e == nullptr || e[0] != '-')
+            break;
+        const bool marker = s.dashdash == 0 && is_marker(e);
+        if (marker)
+            s.dashdash = marker_passed;
+        else if (e[1] == '\0' || s.dashdash != 0)
+            stuck = mode(c) == stop; // an operand that begins with '-'
+    }
+    if (e == nullptr || e[0] == '-')
+        return nullptr;
+    // A set-aside operand is never an argument: those are the last nonopt
+    // elements before the end.
+    if (s.nonopt > 0) {
+        int i = s.argv_index2;
+        for (int n = 0; n <= s.nonopt && elem(c, i) != nullptr; ++n)
+            ++i;
+        if (i - s.argv_index2 <= s.nonopt)
+            return nullptr;
+    }
+    return c.argv[s.argv_index2];
+}
+
+// The arguments a look-ahead took stand between the scan position and
+// argv_index2 and are the only elements there that do not begin with '-':
+// pass over them, but stop at any element beginning with '-' so that it is
+// scanned.
+void increment_index(call &c)
+{
+    scan_state &s = c.s;
+    if (s.argv_index < s.argv_index2) {
+        const char *e;
+        do
+            ++s.argv_index;
+        while (s.argv_index <= s.argv_index2 && (e = elem(c, s.argv_index)) != nullptr && e[0] != '-');
+    } else {
+        ++s.argv_index;
+    }
+    s.opt_offset = 1;
+}
+
+// Three reversals make a rotation in a few bytes of code, where the
+// library's own rotation would be inlined at many times the size.
+NOINLINE void reverse(char **first, char **last)
+{
+    while (first < last && first < --last) {
+        char *kept = *first;
+        *first++ = *last;
+        *last = kept;
+    }
+}
+
+// Sets aside the run of operands that starts at the scan position: they
+// join the set-aside operands at the end of the vector, in their order.  The
+// vector then stands exactly as if each had been set aside on its own, one
+// rotation each, but the tail moves once.  Returns 1 when the scan position
+// has reached the set-aside operands, so that nothing is left to scan.
+NOINLINE int permute_argv_once(call &c)
+{
+    scan_state &s = c.s;
+    char **argv = c.argv;
+    const int first = s.argv_index;
+    const int end = end_from(c, first); // the vector's end: nothing there moves
+    const int limit = end - s.nonopt;
+    if (first >= limit)
+        return 1;
+    // The run ends at an option element, at the marker, at the set-aside
+    // operands, and at an argument a look-ahead took: that one is passed
+    // over, never set aside.
+    int next = first + 1;
+    bool taken = false;
+    for (; next < limit; ++next) {
+        const char *e = argv[next];
+        if (next - 1 < s.argv_index2 && e[0] != '-') {
+            taken = true;
+            break;
+        }
+        if (s.dashdash != marker_met && e[0] == '-' && e[1] != '\0')
+            break; // an option element, or the marker
+    }
+    const int run = next - first;
+    // A run of one, the usual case when operands and options alternate, is a
+    // single overlapping move of the tail.
+    if (run == 1) {
+        char *kept = argv[first];
+        std::memmove(&argv[first], &argv[first + 1], static_cast<std::size_t>(end - first - 1) * sizeof *argv);
+        argv[end - 1] = kept;
+    } else {
+        reverse(argv + first, argv + next);
+        reverse(argv + next, argv + end);
+        reverse(argv + first, argv + end);
+    }
+    s.nonopt += run;
+    // argv_index2 stays on its element as the stretch in front of it moves.
+    if (s.argv_index2 < end && first < s.argv_index2)
+        s.argv_index2 -= std::min(run, s.argv_index2 - first);
+    if (taken)
+        increment_index(c);
+    return 0;
+}
+
+// getopt_long reads "--name", getopt_long_only "-name" too: the element at
+// the scan position as one long option, or none.  "-name" is long
+// when an entry matches; otherwise letters, if its first letter is one of
+// the option string; failing both, long all the same, so that the error
+// names what was written.
+bool long_option(call &c, const char *e, int &result)
+{
+    const int dashes = e[1] == '-' ? 2 : 1; // "--" alone was the marker
+    if (dashes == 1 && !c.long_only)
+        return false;
+    const std::size_t len = name_length(e + dashes);
+    const found m = match(c.table, e + dashes, len);
+    if (dashes == 1 && m.index < 0 && lookup(c.optstring, static_cast<unsigned char>(e[1])) != nullptr)
+        return false;
+    result = long_result(c, dashes, len, m);
+    return true;
+}
+
+// The element at the scan position as the long option m: the whole element
+// is used up, whatever the outcome.  The argument follows the letters'
+// rules: attached after '=', else for a required one the look-ahead; an
+// optional one is only ever attached.  *flag is written only when the call
+// succeeds.
+int long_result(call &c, int dashes, std::size_t len, const found &m)
+{
+    char *written = c.argv[c.s.argv_index]; // with its dashes
     char *const rest = written + dashes + len; // '=' or the end
     if (m.index < 0) {
-        if (err)
-            report_long(m.ambiguous ? "ambiguous" : "unknown", argv[0], written, dashes + len, ln.table, m);
-        opt = 0;
-        increment_index(s, argv);
+        if (c.st.opterr)
+            report_long(c, m.ambiguous ? "ambiguous" : "unknown", written, static_cast<std::size_t>(dashes) + len, m);
+        c.st.optopt = 0;
+        increment_index(c);
         return '?';
     }
-    const ::option &o = ln.table[m.index];
-    entry = &o;
+    const ::option &o = c.table[m.index];
+    c.entry = &o;
     const bool required = o.has_arg == required_argument;
     const bool takes_one = required || o.has_arg == optional_argument; // any other value: none
     const char *full_dashes = dashes == 2 ? "--" : "-";
     if (*rest == '=') {
         if (!takes_one) {
-            if (err)
-                std::fprintf(stderr, "%s: option '%s%s' takes no argument\n", argv[0], full_dashes, o.name);
-            opt = o.val;
-            increment_index(s, argv);
+            if (c.st.opterr)
+                report_option(c, full_dashes, o.name, "' takes no argument");
+            c.st.optopt = o.val;
+            increment_index(c);
             return '?';
         }
-        arg = rest + 1;
+        c.st.optarg = rest + 1;
     } else if (required) {
-        arg = look_ahead(s, argc, argv, optstring);
+        c.st.optarg = look_ahead(c);
     }
-    increment_index(s, argv);
-    if (arg == nullptr && required) {
-        if (err)
-            std::fprintf(stderr, "%s: option '%s%s' requires an argument\n", argv[0], full_dashes, o.name);
-        opt = o.val;
+    increment_index(c);
+    if (c.st.optarg == nullptr && required) {
+        if (c.st.opterr)
+            report_option(c, full_dashes, o.name, "' requires an argument");
+        c.st.optopt = o.val;
         return '?';
     }
     if (o.flag == nullptr)
         return o.val;
     *o.flag = o.val;
     return 0;
+}
+
+// The lines about a long option's argument, which name the entry matched.
+COLD void report_option(const call &c, const char *dashes, const char *name, const char *what)
+{
+    line(c.argv[0]).put("option '").put(dashes).put(name).put(what).end();
 }
 
 // A long name as written ends at the first '=' or at the element's end.
@@ -294,39 +556,29 @@ found match(const ::option *table, const char *name, std::size_t len)
     return {first, false};
 }
 
-// getopt_long_only reads "-name" as a long option when an entry matches;
-// otherwise as letters, if its first letter is one of the option string;
-// failing both, as a long option all the same, so that the error names
-// what was written.
-bool single_dash_is_long(const found &m, const char *optstring, unsigned char first)
-{
-    return m.index >= 0 || lookup(optstring, first) == nullptr;
-}
-
 // The line for an unknown or an ambiguous name, written as it was given up
-// to '=', dashes and all.  An ambiguous one lists every entry it begins,
-// in table order; an unknown one may get a suggestion.
-COLD void report_long(const char *what, const char *prog, const char *written, std::size_t len,
-                      const ::option *table, const found &m)
+// to '=', dashes and all, whatever its length.  An ambiguous one lists every
+// entry it begins, in table order; an unknown one may get a suggestion.
+COLD void report_long(const call &c, const char *what, const char *written, std::size_t len, const found &m)
 {
     const int dashes = written[1] == '-' ? 2 : 1;
     const char *name = written + dashes;
     const std::size_t name_len = len - static_cast<std::size_t>(dashes);
     const char *full_dashes = dashes == 2 ? "--" : "-";
-    std::fprintf(stderr, "%s: %s option '%.*s'", prog, what, static_cast<int>(len), written);
+    line l(c.argv[0]);
+    l.put(what).put(" option '").put(written, len).put('\'');
     if (m.ambiguous) {
         const char *sep = " (";
-        for (const ::option *o = table; o->name != nullptr; ++o)
+        for (const ::option *o = c.table; o->name != nullptr; ++o)
             if (std::strncmp(o->name, name, name_len) == 0) {
-                std::fprintf(stderr, "%s%s%s", sep, full_dashes, o->name);
+                l.put(sep).put(full_dashes).put(o->name);
                 sep = ", ";
             }
-        std::fputs(")\n", stderr);
-    } else if (const char *close_name = suggestion(table, name, name_len)) {
-        std::fprintf(stderr, "; did you mean '%s%s'?\n", full_dashes, close_name);
-    } else {
-        std::fputs("\n", stderr);
+        l.put(')');
+    } else if (const char *close_name = suggestion(c.table, name, name_len)) {
+        l.put("; did you mean '").put(full_dashes).put(close_name).put("'?");
     }
+    l.end();
 }
 
 // Names longer than this are never compared, so that the distance needs no
@@ -380,106 +632,13 @@ int distance(const char *a, std::size_t n, const char *b, std::size_t m)
     return rows[n % 3][m];
 }
 
-// The first letter of the option string that is this byte, or null.  A
-// leading '-' selects in-order mode and is no letter; a leading '+' is one.
-// The letter is never NUL, so the terminating NUL is never found.
-const char *lookup(const char *optstring, unsigned char letter)
+// The call of one of the entry points below.
+call make_call(optscan_state *st, int argc, char *const argv[], const char *optstring, const ::option *table,
+               bool long_only)
 {
-    for (const char *p = optstring[0] == '-' ? optstring + 1 : optstring; *p != '\0'; ++p)
-        if (static_cast<unsigned char>(*p) == letter)
-            return p;
-    return nullptr;
-}
-
-// Finds a separated argument for a letter that ends its element: the first
-// later element that does not begin with '-', behind every argument taken so
-// far.  Stop mode must not reach past an operand, so there it gives up at
-// one that begins with '-' and stays on it for the rest of the scan.
-NOINLINE char *look_ahead(scan_state &s, int argc, char **argv, const char *optstring)
-{
-    if (s.argv_index2 < s.argv_index)
-        s.argv_index2 = s.argv_index;
-    const char *e = argv[s.argv_index2];
-    bool stuck = e == nullptr || (s.argv_index2 > s.argv_index && e[0] == '-');
-    int stop = -1; // stop mode, decided at the first operand that needs it
-    while (!stuck) {
-        e = argv[++s.argv_index2];
-        if (e == nullptr || e[0] != '-')
-            break;
-        bool marker = !s.dashdash && !s.dashdash2 && is_marker(e);
-        bool operand = !marker && (e[1] == '\0' || s.dashdash || s.dashdash2);
-        if (marker)
-            s.dashdash2 = 1;
-        if (operand) {
-            if (stop < 0)
-                stop = stop_mode(optstring);
-            stuck = stop;
-        }
-    }
-    // A set-aside operand is never an argument.
-    if (e == nullptr || e[0] == '-' || s.argv_index2 >= argc - s.nonopt)
-        return nullptr;
-    return argv[s.argv_index2];
-}
-
-// The arguments a look-ahead took stand between the scan position and
-// argv_index2 and are the only elements there that do not begin with '-':
-// pass over them, but stop at any element beginning with '-' so that it is
-// scanned.
-void increment_index(scan_state &s, char *const *argv)
-{
-    if (s.argv_index < s.argv_index2) {
-        do
-            ++s.argv_index;
-        while (s.argv_index <= s.argv_index2 && argv[s.argv_index] != nullptr && argv[s.argv_index][0] != '-');
-    } else {
-        ++s.argv_index;
-    }
-    s.opt_offset = 1;
-}
-
-// Sets aside the run of operands that starts at the scan position: they
-// join the set-aside operands at the end of the vector, in their order.  The
-// vector then stands exactly as if each had been set aside on its own, one
-// rotation each, but the tail moves once.  Returns 1 when the scan position
-// has reached the set-aside operands, so that nothing is left to scan.
-NOINLINE int permute_argv_once(scan_state &s, int argc, char **argv)
-{
-    const int first = s.argv_index;
-    const int limit = argc - s.nonopt;
-    if (first >= limit)
-        return 1;
-    // The run ends at an option element, at the marker, at the set-aside
-    // operands, and at an argument a look-ahead took: that one is passed
-    // over, never set aside.
-    int end = first + 1;
-    bool taken = false;
-    for (; end < limit; ++end) {
-        const char *e = argv[end];
-        if (end - 1 < s.argv_index2 && e[0] != '-') {
-            taken = true;
-            break;
-        }
-        if (!s.dashdash && e[0] == '-' && e[1] != '\0')
-            break; // an option element, or the marker
-    }
-    const int run = end - first;
-    // A run of one, the usual case when operands and options alternate, is a
-    // single overlapping move of the tail.
-    if (run == 1) {
-        char *kept = argv[first];
-        std::memmove(&argv[first], &argv[first + 1], static_cast<std::size_t>(argc - first - 1) * sizeof *argv);
-        argv[argc - 1] = kept;
-    } else {
-        std::rotate(argv + first, argv + end, argv + argc);
-    }
-    s.nonopt += run;
-    // argv_index2 stays on its element as the stretch in front of it moves.
-    if (s.argv_index2 < argc && first < s.argv_index2)
-        s.argv_index2 -= std::min(run, s.argv_index2 - first);
-    if (taken)
-        increment_index(s, argv);
-    return 0;
+    // The vector is the caller's to reorder: permute mode moves its pointers,
+    // never the strings, as the standard interface allows.
+    return call{*st, st->private_, argc, const_cast<char **>(argv), optstring, table, long_only, nullptr};
 }
 
 } // namespace
@@ -492,30 +651,35 @@ extern "C" void optscan_init(optscan_state *st) noexcept
 
 extern "C" int optscan_getopt(optscan_state *st, int argc, char *const argv[], const char *optstring) noexcept
 {
-    return call(*st, argc, argv, optstring, {nullptr, form::letters}, nullptr);
+    call c = make_call(st, argc, argv, optstring, nullptr, false);
+    return run<false>(c, nullptr);
 }
 
 extern "C" int optscan_getopt_long(optscan_state *st, int argc, char *const argv[], const char *optstring,
                                    const struct option *longopts, int *longindex) noexcept
 {
-    return call(*st, argc, argv, optstring, {longopts, form::long_names}, longindex);
+    call c = make_call(st, argc, argv, optstring, longopts, false);
+    return run<true>(c, longindex);
 }
 
 extern "C" int optscan_getopt_long_only(optscan_state *st, int argc, char *const argv[], const char *optstring,
                                         const struct option *longopts, int *longindex) noexcept
 {
-    return call(*st, argc, argv, optstring, {longopts, form::long_only}, longindex);
+    call c = make_call(st, argc, argv, optstring, longopts, true);
+    return run<true>(c, longindex);
 }
 
 // The entry point that the scanner objects of the 1.0 header call from
 // their inline code: programs built against it keep running on this
-// library, on the one implementation.  Its scan state has the fields of
-// the private part of optscan_state, in the same order.
+// library, on the one implementation.  Their scan state is the library's
+// alone to read; it holds the same fields, but the offset inside a cluster
+// in an int and the ordering mode in the slot once used for a second
+// marker flag.
 namespace optscan::detail {
 
 struct scan_state {
     char **prev_argv;
-    int prev_argc, argv_index, argv_index2, opt_offset, dashdash, dashdash2, nonopt;
+    int prev_argc, argv_index, argv_index2, opt_offset, dashdash, mode, nonopt;
 };
 OPTSCAN_API int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
                      int err) noexcept;
@@ -523,12 +687,32 @@ OPTSCAN_API int scan(scan_state &s, int argc, char **argv, const char *optstring
 int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt, int err) noexcept
 {
     optscan_state st = OPTSCAN_STATE_INIT;
-    static_assert(sizeof s == sizeof st.private_, "the 1.0 scan state and the private part must agree");
-    std::memcpy(&st.private_, &s, sizeof s);
+    auto &p = st.private_;
+    p.prev_argv = s.prev_argv;
+    p.prev_argc = s.prev_argc;
+    p.argv_index = s.argv_index;
+    p.argv_index2 = s.argv_index2;
+    p.opt_offset = static_cast<std::size_t>(s.opt_offset);
+    p.dashdash = s.dashdash;
+    p.mode = s.mode;
+    p.nonopt = s.nonopt;
     st.opterr = err;
     st.optopt = opt;
     const int result = optscan_getopt(&st, argc, argv, optstring);
-    std::memcpy(&s, &st.private_, sizeof s);
+    // A cluster of more letters than the int holds goes on with the next
+    // element once the first INT_MAX letters are read.
+    if (p.opt_offset > static_cast<std::size_t>(INT_MAX)) {
+        call c = make_call(&st, argc, argv, optstring, nullptr, false);
+        increment_index(c);
+    }
+    s.prev_argv = p.prev_argv;
+    s.prev_argc = p.prev_argc;
+    s.argv_index = p.argv_index;
+    s.argv_index2 = p.argv_index2;
+    s.opt_offset = static_cast<int>(p.opt_offset);
+    s.dashdash = p.dashdash;
+    s.mode = p.mode;
+    s.nonopt = p.nonopt;
     arg = st.optarg;
     ind = st.optind;
     opt = st.optopt;

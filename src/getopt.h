@@ -79,6 +79,7 @@
 #define OPTSCAN_GETOPT_H
 
 #include <limits.h> /* any header of glibc's own defines __GLIBC__ */
+#include <stddef.h> /* size_t */
 
 /* The C library may declare these functions too, and C++ allows two
  * declarations only when both are noexcept or neither is: glibc's are
@@ -179,14 +180,14 @@ struct optscan_state {
     int optopt;   /* letter of the last error (starts at '?') */
     int optreset; /* nonzero: the next call starts a new scan, and clears it */
     struct {
-        char **prev_argv; /* the vector of the scan in progress (identity only) */
+        char **prev_argv;  /* the vector of the scan in progress (identity only) */
+        size_t opt_offset; /* next letter inside the element at argv_index; never at its end */
         int prev_argc;
         int argv_index;  /* the scan position */
         int argv_index2; /* where the latest look-ahead stopped; >= any taken argument */
-        int opt_offset;  /* next letter inside the element at argv_index; never at its end */
-        int dashdash;    /* the scan has met the "--" marker */
-        int dashdash2;   /* a look-ahead has passed the "--" marker */
         int nonopt;      /* operands set aside in the last nonopt slots of the vector */
+        int dashdash;    /* 1: the scan has met the "--" marker; 2: only a look-ahead passed it */
+        int mode;        /* ordering of operands, fixed once per scan; 0 until then */
     } private_;
 };
 

@@ -215,7 +215,9 @@ TEST_F(Ordering, Table)
     }
 }
 
-// The mode is chosen anew each time an operand is handed over.
+// The ordering is fixed at the first operand a scan meets: POSIXLY_CORRECT
+// set later leaves a permuting scan permuting, and one that changes
+// before any operand matters is read when it does.
 TEST_F(Ordering, PosixlyCorrectChangesWithinAScan)
 {
     for (env e : {S, E}) {
@@ -230,9 +232,12 @@ TEST_F(Ordering, PosixlyCorrectChangesWithinAScan)
         EXPECT_EQ(optind, 2);
         EXPECT_EQ(show(argv, 5), "-a y -b x");
         put(e);
+        EXPECT_EQ(getopt(5, argv, "ab"), 'b');
+        EXPECT_EQ(optind, 3);
+        EXPECT_EQ(show(argv, 5), "-a -b x y");
         EXPECT_EQ(getopt(5, argv, "ab"), -1);
-        EXPECT_EQ(optind, 2);
-        EXPECT_EQ(show(argv, 5), "-a y -b x");
+        EXPECT_EQ(optind, 3);
+        EXPECT_EQ(show(argv, 5), "-a -b x y");
     }
 
     put(S);
@@ -243,6 +248,7 @@ TEST_F(Ordering, PosixlyCorrectChangesWithinAScan)
     EXPECT_EQ(getopt(4, argv, "ab"), 'b');
     EXPECT_EQ(optind, 3);
     EXPECT_EQ(show(argv, 4), "-a -b x");
+    put(S);
     EXPECT_EQ(getopt(4, argv, "ab"), -1);
     EXPECT_EQ(optind, 3);
     EXPECT_EQ(show(argv, 4), "-a -b x");

@@ -201,7 +201,7 @@ TEST(State, StartingValues)
     }
     const auto &p = spoiled.private_;
     EXPECT_TRUE(p.prev_argv == nullptr && p.prev_argc == 0 && p.argv_index == 0 && p.argv_index2 == 0 &&
-                p.opt_offset == 0 && p.dashdash == 0 && p.dashdash2 == 0 && p.nonopt == 0)
+                p.opt_offset == 0 && p.dashdash == 0 && p.mode == 0 && p.nonopt == 0)
         << "optscan_init leaves a private field set";
 }
 
