@@ -26,6 +26,7 @@ foreach(f IN ITEMS ${INCLUDEDIR}/getopt.h ${INCLUDEDIR}/optscan/getopt/getopt.h)
 endforeach()
 if(SHARED)
     file(GLOB_RECURSE shared ${PREFIX}/${LIBDIR}/${LIBRARY} ${PREFIX}/${BINDIR}/${LIBRARY})
+    list(FILTER shared EXCLUDE REGEX "[.]a$") # a DLL's import library
     if(NOT shared)
         string(APPEND problems "missing: the shared library ${LIBRARY}\n")
     endif()
