@@ -164,18 +164,18 @@ TEST(Scanner, RunsOnSeveralThreadsAtOnce)
     constexpr int threads = 8;
     std::vector<std::string> results(threads);
     platform::on_threads(threads, [&results](int i) {
-            std::string all;
-            for (int round = 0; round < 2000; ++round) {
-                vec v({"p", "in", "-o", "-i", "out", "more", "-v3"});
-                optscan::scanner s(v.argc(), v.argv(), "o:iv::");
-                std::string t = trace(s);
-                if (all.empty())
-                    all = t;
-                else if (t != all)
-                    all = "differs in round " + std::to_string(round) + ": " + t;
-            }
-            results[i] = all;
-        });
+        std::string all;
+        for (int round = 0; round < 2000; ++round) {
+            vec v({"p", "in", "-o", "-i", "out", "more", "-v3"});
+            optscan::scanner s(v.argc(), v.argv(), "o:iv::");
+            std::string t = trace(s);
+            if (all.empty())
+                all = t;
+            else if (t != all)
+                all = "differs in round " + std::to_string(round) + ": " + t;
+        }
+        results[i] = all;
+    });
     for (auto &r : results)
         EXPECT_EQ(r, "o=out@2 i@4 v=3@5 -1@5");
 }
