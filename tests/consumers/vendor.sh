@@ -12,8 +12,8 @@
 #     as C++, the C library's <unistd.h> before and after.
 # The sources are compiled as the README says, without exceptions and RTTI,
 # and a C program is linked by the C compiler alone: the objects may name
-# nothing but a few C library functions, and a Windows program then
-# imports no C++ runtime DLL.  Last, a program that calls only getopt, or
+# nothing but a few C library functions, a Windows program then imports no
+# C++ runtime DLL, and no scanner of the C library's is linked beside.  Last, a program that calls only getopt, or
 # only optscan_getopt, linked with unused sections dropped, holds none of
 # the long-option code and no printf-family function that the same
 # program without a scanner lacks.
@@ -55,8 +55,11 @@ $cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/getopt.cpp -o getopt.o
 $cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/getopt_names.cpp -o getopt_names.o
 only_c_library getopt.o getopt_names.o
 $cc ${CFLAGS:-} -Ithird_party -c scan.c -o scan.o
-$cc ${LDFLAGS:-} scan.o getopt.o getopt_names.o -o scan.exe
+$cc ${LDFLAGS:-} -Wl,-Map=scan.map scan.o getopt.o getopt_names.o -o scan.exe
 no_cxx_dll scan.exe
+# The C library's own scanner (newlib's, MinGW's) stays out of the link:
+# no archive member of a scanner's name, so no duplicate definitions.
+! grep -E '\([^)]*getopt[^)]*[.]o(bj)?\)' scan.map || fail "scan.exe links a C library's scanner too"
 "$@" ./scan.exe
 
 $cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/getopt.cpp -o compat_getopt.o
