@@ -22,6 +22,11 @@ src=$1 work=$2 cc=$3 cxx=$4
 shift 4
 nm=${NM:-nm} objdump=${OBJDUMP:-objdump}
 lib_flags="-std=c++17 -fno-exceptions -fno-rtti"
+# Clang's UBSan checks calls through function pointers by the C++
+# runtime's type information, which a C program does not link.
+if $cxx --version 2>/dev/null | grep -q clang; then
+    lib_flags="$lib_flags -fno-sanitize=function"
+fi
 rm -rf "$work"
 mkdir -p "$work/third_party/optscan" "$work/compat"
 cp "$src/src/getopt.h" "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$work/third_party/optscan/"
