@@ -720,3 +720,12 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg
 }
 
 } // namespace optscan::detail
+
+// The header's version, as the library was built with it.
+#define OPTSCAN_STRING_(x) #x
+#define OPTSCAN_STRING(x) OPTSCAN_STRING_(x)
+extern "C" const char *optscan_version(void) noexcept
+{
+    return OPTSCAN_STRING(OPTSCAN_VERSION_MAJOR) "." OPTSCAN_STRING(OPTSCAN_VERSION_MINOR) "." OPTSCAN_STRING(
+        OPTSCAN_VERSION_PATCH);
+}

@@ -78,6 +78,12 @@
 #ifndef OPTSCAN_GETOPT_H
 #define OPTSCAN_GETOPT_H
 
+/* The version of this header; optscan_version() gives the library's. */
+#define OPTSCAN_VERSION_MAJOR 1
+#define OPTSCAN_VERSION_MINOR 2
+#define OPTSCAN_VERSION_PATCH 0
+#define OPTSCAN_VERSION (OPTSCAN_VERSION_MAJOR * 10000 + OPTSCAN_VERSION_MINOR * 100 + OPTSCAN_VERSION_PATCH)
+
 #include <limits.h> /* any header of glibc's own defines __GLIBC__ */
 #include <stddef.h> /* size_t */
 
@@ -121,11 +127,13 @@ struct option {
 #define optional_argument 2
 #endif /* !OPTSCAN_PLATFORM_OPTION && !no_argument */
 
-/* A Windows program that uses the library as a DLL must import its
- * variables; the CMake package and the pkg-config file define OPTSCAN_DLL
- * for it.  MinGW-w64's <getopt.h> declares the same names without the
- * import, which is why it is seen first, above: after ours it would
- * silently drop it. */
+/* What the library exports; everything else in it is hidden.  A Windows
+ * program that uses the library as a DLL must import its variables; the
+ * CMake package and the pkg-config file define OPTSCAN_DLL for it.
+ * MinGW-w64's <getopt.h> declares the same names without the import,
+ * which is why it is seen first, above: after ours it would silently drop
+ * it.  Elsewhere the shared library is built with hidden visibility, and
+ * these names alone are visible. */
 #ifndef OPTSCAN_API
 #if defined(_WIN32) && defined(OPTSCAN_DLL)
 #ifdef OPTSCAN_BUILDING
@@ -133,6 +141,8 @@ struct option {
 #else
 #define OPTSCAN_API __declspec(dllimport)
 #endif
+#elif defined(__GNUC__) && !defined(_WIN32)
+#define OPTSCAN_API __attribute__((visibility("default")))
 #else
 #define OPTSCAN_API
 #endif /* _WIN32 && OPTSCAN_DLL */
@@ -191,8 +201,14 @@ struct optscan_state {
     } private_;
 };
 
-/* For a declaration: struct optscan_state st = OPTSCAN_STATE_INIT; */
-#define OPTSCAN_STATE_INIT {0, 0, 1, '?', 0, {0, 0, 0, 0, 0, 0, 0, 0}}
+/* For a declaration: struct optscan_state st = OPTSCAN_STATE_INIT;
+ * constants only, so that C89 takes it too.  The pointers are written as
+ * null pointers, never as a bare 0, which strict C++ builds reject. */
+#ifdef __cplusplus
+#define OPTSCAN_STATE_INIT {nullptr, 0, 1, '?', 0, {nullptr, 0, 0, 0, 0, 0, 0, 0}}
+#else
+#define OPTSCAN_STATE_INIT {(char *)0, 0, 1, '?', 0, {(char **)0, 0, 0, 0, 0, 0, 0, 0}}
+#endif
 
 /* Gives *st the starting values, for a state not made by a declaration. */
 OPTSCAN_API void optscan_init(struct optscan_state *st) OPTSCAN_NOEXCEPT;
@@ -209,51 +225,64 @@ OPTSCAN_API int optscan_getopt_long_only(struct optscan_state *st, int argc, cha
                                          const char *optstring, const struct option *longopts,
                                          int *longindex) OPTSCAN_NOEXCEPT;
 
+/* The library's version, "MAJOR.MINOR.PATCH": a program can compare it
+ * with the OPTSCAN_VERSION_ macros of the header it was built with. */
+OPTSCAN_API const char *optscan_version(void) OPTSCAN_NOEXCEPT;
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
 
 #ifdef __cplusplus
-/* Scanner objects for C++: each holds a scan of its own, with the same
- * results as getopt (or getopt_long, given a table), and never touches the
- * public variables or another object, so scans may be interleaved,
- * repeated or run on several threads.
+/* Scanner objects for C++17 and later: each holds a scan of its own, with
+ * the same results as getopt (or getopt_long, given a table), and never
+ * touches the public variables or another object, so scans may be
+ * interleaved, repeated or run on several threads.  Under C++11 and C++14
+ * the header declares the C interface alone.
  *
  *     optscan::options opts(argc, argv, "ab:o:");
- *     for (auto opt : opts)
- *         switch (opt.letter) {
- *         case 'o': out = opt.arg; break;
+ *     for (auto [letter, arg] : opts)
+ *         switch (letter) {
+ *         case 'o': out = arg; break;
  *         case '?': return usage();
  *         }
  *     for (char *operand : opts.operands()) ...
  *
- * With a table, opt.longopt points at the entry that matched, null for a
- * letter: optscan::options opts(argc, argv, "vo:", longopts);
- */
+ * With a table, a loop value's longopt member points at the entry that
+ * matched, null for a letter: optscan::options opts(argc, argv, "vo:",
+ * longopts); for (auto opt : opts) ... opt.longopt ...
+ *
+ * MSVC reports its standard in _MSVC_LANG; its __cplusplus stays 199711L
+ * unless asked otherwise. */
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) >= 201703L
+#include <cstddef>     /* std::size_t */
+#include <type_traits> /* std::integral_constant, for std::tuple_size */
+#include <utility>     /* std::tuple_size and std::tuple_element, where structured bindings look */
+
 namespace optscan {
 
-/// Whether "-name" may stand for "--name" too, as with getopt_long_only.
+/* Whether "-name" may stand for "--name" too, as with getopt_long_only. */
 enum class single_dash : bool { no, yes };
 
-/// A scan of one vector: next() gives what getopt would, call by call, or
-/// with a table what getopt_long (or, single_dash::yes, getopt_long_only)
-/// would.
+/* A scan of one vector: next() gives what getopt would, call by call, or
+ * with a table what getopt_long (or, single_dash::yes, getopt_long_only)
+ * would. */
 class scanner {
 public:
-    /// argv must outlive the scanner, and so must the table; permute mode
-    /// reorders argv's pointers.  With no table and single_dash::no, long
-    /// names are not read at all, as with getopt.
+    /* argv must outlive the scanner, and so must the table; permute mode
+     * reorders argv's pointers.  With no table and single_dash::no, long
+     * names are not read at all, as with getopt. */
     scanner(int argc, char *argv[], const char *optstring, const ::option *longopts = nullptr,
             single_dash dash = single_dash::no) noexcept
         : argc_(argc), argv_(argv), optstring_(optstring), longopts_(longopts), dash_(dash)
     {
     }
 
-    /// The letter (1..255) or the matched entry's result, '?' on an error,
-    /// 1 for an in-order operand, -1 at the end.
+    /* The letter (1..255) or the matched entry's result, '?' on an error,
+     * 1 for an in-order operand, -1 at the end. */
     int next() noexcept
     {
-        int index = -1; // stays -1 unless an entry matched
+        int index = -1; /* stays -1 unless an entry matched */
         const int r = dash_ == single_dash::yes
                           ? optscan_getopt_long_only(&state_, argc_, argv_, optstring_, longopts_, &index)
                       : longopts_ != nullptr ? optscan_getopt_long(&state_, argc_, argv_, optstring_, longopts_, &index)
@@ -262,20 +291,20 @@ public:
         return r;
     }
 
-    /// The argument of the last option, or the in-order operand; else null.
+    /* The argument of the last option, or the in-order operand; else null. */
     char *arg() const noexcept { return state_.optarg; }
-    /// What optind would hold: after -1, the index of the first operand.
+    /* What optind would hold: after -1, the index of the first operand. */
     int index() const noexcept { return state_.optind; }
-    /// What optopt would hold: the letter of the last error ('?' before
-    /// any), 0 for an unknown or ambiguous long name.
+    /* What optopt would hold: the letter of the last error ('?' before
+     * any), 0 for an unknown or ambiguous long name. */
     int error_letter() const noexcept { return state_.optopt; }
-    /// The table entry the last call matched, also when its argument was
-    /// wrong; null for a letter, an operand or an unknown name.
+    /* The table entry the last call matched, also when its argument was
+     * wrong; null for a letter, an operand or an unknown name. */
     const ::option *long_option() const noexcept { return entry_; }
-    /// Diagnostics on standard error, on by default (opterr).
+    /* Diagnostics on standard error, on by default (opterr). */
     void diagnostics(bool on) noexcept { state_.opterr = on; }
 
-    /// The operands once next() has returned -1: argv[index()] .. argv[argc - 1].
+    /* The operands once next() has returned -1: argv[index()] .. argv[argc - 1]. */
     struct operand_range {
         char **first, **last;
         char **begin() const noexcept { return first; }
@@ -298,14 +327,30 @@ private:
     const ::option *entry_ = nullptr;
 };
 
-/// One result of a scan, as the range-for form hands it out.
+/* One result of a scan, as the range-for form hands it out.  As a tuple it
+ * is the pair letter, arg, so that "auto [letter, arg] = opt" binds those
+ * two; longopt is a member only, null unless given, so that {'a', nullptr}
+ * sets all three. */
 struct option {
-    int letter;              // as next() returns it, never -1
-    char *arg;               // as arg() holds it
-    const ::option *longopt; // as long_option() holds it: null for a letter
+    int letter;                        /* as next() returns it, never -1 */
+    char *arg;                         /* as arg() holds it */
+    const ::option *longopt = nullptr; /* as long_option() holds it: null for a letter */
 };
 
-/// A scan as a range of options; operands() is there after the loop.
+/* The tuple elements of an option, as std::get gives those of a pair:
+ * references into it, of its own value category and constness. */
+template <std::size_t I, class Option,
+          std::enable_if_t<std::is_same_v<std::remove_cv_t<std::remove_reference_t<Option>>, option>, int> = 0>
+constexpr decltype(auto) get(Option &&opt) noexcept
+{
+    static_assert(I < 2, "an option's tuple elements are letter and arg");
+    if constexpr (I == 0)
+        return (static_cast<Option &&>(opt).letter);
+    else
+        return (static_cast<Option &&>(opt).arg);
+}
+
+/* A scan as a range of options; operands() is there after the loop. */
 class options {
 public:
     options(int argc, char *argv[], const char *optstring, const ::option *longopts = nullptr,
@@ -336,7 +381,7 @@ public:
         option current_{-1, nullptr, nullptr};
     };
 
-    /// Starts the scan: a range is walked once.
+    /* Starts the scan: a range is walked once. */
     iterator begin() noexcept { return iterator(&scan_); }
     end_marker end() const noexcept { return {}; }
 
@@ -347,7 +392,18 @@ private:
     scanner scan_;
 };
 
-} // namespace optscan
+} /* namespace optscan */
+
+namespace std {
+template <> struct tuple_size<optscan::option> : integral_constant<size_t, 2> {};
+template <> struct tuple_element<0, optscan::option> {
+    using type = int;
+};
+template <> struct tuple_element<1, optscan::option> {
+    using type = char *;
+};
+} /* namespace std */
+#endif /* C++17 */
 #endif /* __cplusplus */
 
 #endif /* OPTSCAN_GETOPT_H */

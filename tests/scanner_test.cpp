@@ -8,6 +8,8 @@
 #include "platform.h" // stderr_capture, on_threads
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,6 +31,22 @@ struct vec {
 
 // "r" result, "r=arg" with an argument, "?x" an error for letter x; "@i"
 // is the index after the call.
+template <class Scanner> std::string step(int r, const char *arg, const Scanner &s)
+{
+    std::string out;
+    if (r == -1)
+        out = "-1";
+    else if (r == '?')
+        out = std::string("?") + static_cast<char>(s.error_letter());
+    else if (r == 1)
+        out = "1";
+    else
+        out = static_cast<char>(r);
+    if (arg != nullptr)
+        out += std::string("=") + arg;
+    return out + "@" + std::to_string(s.index());
+}
+
 template <class Scanner> std::string trace(Scanner &s)
 {
     std::string out;
@@ -36,17 +54,7 @@ template <class Scanner> std::string trace(Scanner &s)
         int r = s.next();
         if (!out.empty())
             out += ' ';
-        if (r == -1)
-            out += "-1";
-        else if (r == '?')
-            out += std::string("?") + static_cast<char>(s.error_letter());
-        else if (r == 1)
-            out += "1";
-        else
-            out += static_cast<char>(r);
-        if (s.arg() != nullptr)
-            out += std::string("=") + s.arg();
-        out += "@" + std::to_string(s.index());
+        out += step(r, s.arg(), s);
         if (r == -1)
             return out;
     }
@@ -242,6 +250,67 @@ TEST(Options, RangeForAndOperands)
     std::vector<std::string> operands(opts.operands().begin(), opts.operands().end());
     EXPECT_EQ(operands, (std::vector<std::string>{"in", "more"}));
     EXPECT_EQ(opts.scan().index(), v.argc() - 2);
+}
+
+// Programs written against 1.0 name the loop value's two parts, letter and
+// argument, by value or through the iterator: they compile unchanged and
+// scan as they did.
+TEST(Options, TwoNameBindingsScanAsIn10)
+{
+    struct row {
+        const char *optstring;
+        std::vector<std::string> elements;
+        const char *trace;
+    } rows[] = {
+        {"ab:", {"p", "-ab", "x", "y"}, "a@1 b=x@3 -1@3"},
+        {"a:b:", {"p", "-a", "-b", "x", "y"}, "a=x@2 b=y@5 -1@5"},
+        {"-v::", {"p", "-v3", "w", "-v"}, "v=3@2 1=w@3 v@4 -1@4"},
+        {"ab", {"p", "x", "-a", "y", "-b"}, "a@2 b@3 -1@3"},
+        {"o:", {"p", "-x", "-o"}, "?x@2 ?o@3 -1@3"},
+    };
+    for (auto &row : rows) {
+        vec v(row.elements), w(row.elements);
+        optscan::options by_value(v.argc(), v.argv(), row.optstring);
+        by_value.scan().diagnostics(false);
+        std::string seen;
+        for (auto [letter, arg] : by_value)
+            seen += step(letter, arg, by_value.scan()) + ' ';
+        seen += "-1@" + std::to_string(by_value.scan().index());
+        EXPECT_EQ(seen, row.trace) << row.optstring << ", auto [letter, arg] : options";
+
+        optscan::options by_iterator(w.argc(), w.argv(), row.optstring);
+        by_iterator.scan().diagnostics(false);
+        seen.clear();
+        for (optscan::options::iterator it = by_iterator.begin(); it != by_iterator.end(); ++it) {
+            const auto &[letter, arg] = *it;
+            seen += step(letter, arg, by_iterator.scan()) + ' ';
+        }
+        seen += "-1@" + std::to_string(by_iterator.scan().index());
+        EXPECT_EQ(seen, row.trace) << row.optstring << ", const auto &[letter, arg] = *it";
+    }
+}
+
+// An option made of two values, as 1.0 made one, has no entry; its two
+// names stand for its members themselves, of their own types.
+TEST(Options, OptionOfTwoValuesAsIn10)
+{
+    char x[] = "x";
+    optscan::option o{'a', x}, p = {'b', nullptr};
+    EXPECT_EQ(o.longopt, nullptr);
+    EXPECT_EQ(p.longopt, nullptr);
+    auto &[letter, arg] = o;
+    letter = p.letter;
+    arg = p.arg;
+    EXPECT_EQ(o.letter, 'b');
+    EXPECT_EQ(o.arg, nullptr);
+    const auto [copied_letter, copied_arg] = optscan::option{'c', x};
+    EXPECT_EQ(copied_letter, 'c');
+    EXPECT_EQ(copied_arg, x);
+    static_assert(std::tuple_size_v<optscan::option> == 2);
+    static_assert(std::is_same_v<decltype(letter), int> && std::is_same_v<decltype(arg), char *>);
+    static_assert(std::is_same_v<decltype(copied_letter), const int>);
+    static_assert(std::is_same_v<decltype(optscan::get<1>(std::as_const(o))), char *const &>);
+    static_assert(std::is_same_v<decltype(optscan::get<0>(std::move(o))), int &&>);
 }
 
 TEST(Options, InOrderOperandsComeThroughTheLoop)

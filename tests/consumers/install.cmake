@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build tree BUILD_DIR into a fresh PREFIX and checks what
 # landed there.  LIBDIR, INCLUDEDIR, BINDIR and MANDIR are the project's
-# install directories; LIBRARY is the library's file name, LINKER_FILE that
+# install directories, DOCDIR that of the licence and the notes; KIND is
+# static or shared; LIBRARY is the library's file name, LINKER_FILE that
 # of its import library on Windows.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -18,14 +19,16 @@ foreach(f IN ITEMS ${library}
                    ${INCLUDEDIR}/optscan/getopt.h
                    ${LIBDIR}/cmake/optscan/optscanConfig.cmake
                    ${LIBDIR}/cmake/optscan/optscanConfigVersion.cmake
-                   ${LIBDIR}/cmake/optscan/optscanTargets.cmake
+                   ${LIBDIR}/cmake/optscan/optscan-${KIND}-targets.cmake
+                   ${DOCDIR}/LICENSE ${DOCDIR}/README.md ${DOCDIR}/CHANGELOG.md
                    ${LIBDIR}/pkgconfig/optscan.pc
                    ${MANDIR}/man3/optscan.3
                    ${MANDIR}/man3/optscan_getopt.3
                    ${MANDIR}/man3/optscan_getopt_long.3
                    ${MANDIR}/man3/optscan_getopt_long_only.3
                    ${MANDIR}/man3/optscan_init.3
-                   ${MANDIR}/man3/optscan_state.3)
+                   ${MANDIR}/man3/optscan_state.3
+                   ${MANDIR}/man3/optscan_version.3)
     if(NOT EXISTS ${PREFIX}/${f})
         string(APPEND problems "missing: ${f}\n")
     endif()

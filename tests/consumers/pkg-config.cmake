@@ -4,8 +4,11 @@ cmake_minimum_required(VERSION 3.25)
 # gives for the package in PREFIX, and runs them.  CC, CXX and the *_FLAGS
 # are the toolchain of the library's build (sanitizer builds need their
 # flags at the link too); EMULATOR runs a program of another target,
-# EXE_SUFFIX ends its name; WORK_DIR takes the programs.  Says "skipped"
-# without pkg-config.
+# EXE_SUFFIX ends its name; WORK_DIR takes the programs.  VERSION, when
+# given, is the version the package must have (the consumer version.c
+# checks the library's).  STATIC ON links the static library of a prefix
+# that has both kinds, with `pkg-config --static`, and runs the programs
+# without the shared one in reach.  Says "skipped" without pkg-config.
 find_program(PKG_CONFIG NAMES pkg-config pkgconf)
 if(NOT PKG_CONFIG)
     message("pkg-config not found: skipped")
@@ -13,7 +16,11 @@ if(NOT PKG_CONFIG)
 endif()
 
 set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
-execute_process(COMMAND ${PKG_CONFIG} --cflags --libs optscan
+set(static "")
+if(STATIC)
+    set(static --static)
+endif()
+execute_process(COMMAND ${PKG_CONFIG} ${static} --cflags --libs optscan
                 OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 # A C program links the library with nothing but the C compiler's own
 # libraries.
@@ -21,6 +28,52 @@ if(pc_flags MATCHES "stdc[+][+]|c[+][+]abi|supc[+][+]")
     message(FATAL_ERROR "pkg-config adds a C++ runtime: ${pc_flags}")
 endif()
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+if(STATIC)
+    # The linker takes the shared library where it finds both.
+    list(TRANSFORM pc_flags REPLACE "^-loptscan$" "-Wl,-Bstatic;-loptscan;-Wl,-Bdynamic")
+endif()
+
+# The file names its prefix, and everything else below it, so that pkgconf
+# can drop the directories it takes for the system's; OPTSCAN_DLL is for
+# Windows only.
+set(problems "")
+file(READ ${PREFIX}/${LIBDIR}/pkgconfig/optscan.pc pc)
+if(NOT pc MATCHES "(^|\n)prefix=${PREFIX}\n")
+    string(APPEND problems "no prefix=${PREFIX}\n")
+endif()
+foreach(dir IN ITEMS libdir includedir)
+    if(NOT pc MATCHES "\n${dir}=\\$\{prefix\}/[^\n]+\n")
+        string(APPEND problems "${dir} not below \${prefix}\n")
+    endif()
+endforeach()
+if(pc MATCHES "[.][.]")
+    string(APPEND problems "a path with '..'\n")
+endif()
+if(pc MATCHES "OPTSCAN_DLL" AND NOT EXE_SUFFIX STREQUAL ".exe")
+    string(APPEND problems "OPTSCAN_DLL outside Windows\n")
+endif()
+if(VERSION)
+    execute_process(COMMAND ${PKG_CONFIG} --modversion optscan OUTPUT_VARIABLE pc_version
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT pc_version STREQUAL VERSION)
+        string(APPEND problems "Version ${pc_version}, not ${VERSION}\n")
+    endif()
+endif()
+find_program(PKGCONF pkgconf)
+if(PKGCONF)
+    set(ENV{PKG_CONFIG_SYSTEM_LIBRARY_PATH} ${PREFIX}/${LIBDIR})
+    set(ENV{PKG_CONFIG_SYSTEM_INCLUDE_PATH} ${PREFIX}/include)
+    execute_process(COMMAND ${PKGCONF} --cflags-only-I --libs-only-L optscan OUTPUT_VARIABLE system_flags
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    unset(ENV{PKG_CONFIG_SYSTEM_LIBRARY_PATH})
+    unset(ENV{PKG_CONFIG_SYSTEM_INCLUDE_PATH})
+    if(NOT system_flags STREQUAL "")
+        string(APPEND problems "with the prefix as a system directory, pkgconf still gives: ${system_flags}\n")
+    endif()
+endif()
+if(problems)
+    message(FATAL_ERROR "${PREFIX}/${LIBDIR}/pkgconfig/optscan.pc:\n${pc}\n${problems}")
+endif()
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
 separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
 separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
@@ -28,9 +81,11 @@ separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
 file(MAKE_DIRECTORY ${WORK_DIR})
 # A shared library is found at run time through the loader's path, and a
 # DLL beside the program.
-set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}:$ENV{LD_LIBRARY_PATH}")
+if(NOT STATIC)
+    set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}:$ENV{LD_LIBRARY_PATH}")
+endif()
 file(GLOB dlls ${PREFIX}/bin/*.dll)
-if(dlls)
+if(dlls AND NOT STATIC)
     file(COPY ${dlls} DESTINATION ${WORK_DIR})
 endif()
 foreach(source IN LISTS SOURCES)
@@ -42,6 +97,9 @@ foreach(source IN LISTS SOURCES)
     endif()
     set(program ${WORK_DIR}/${name}${EXE_SUFFIX})
     set(command ${compile} -o ${program} ${pc_flags} ${link_flags})
+    if(source STREQUAL "version.c")
+        list(APPEND command "-DOPTSCAN_EXPECTED_VERSION=\"${VERSION}\"")
+    endif()
     list(JOIN command " " shown)
     message("${shown}")
     execute_process(COMMAND ${command} COMMAND_ERROR_IS_FATAL ANY)

@@ -1,10 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
 # Compiles the public header with COMPILER and FLAGS as LANG (c or c++) in
-# the standard STD, warnings as errors, alone and next to the system's
-# <unistd.h> and <getopt.h> in either order, and with its own struct
-# option, and as the program's own <getopt.h>.  INCLUDE_DIR holds
-# optscan/getopt.h, FORWARD is the forwarding <getopt.h>; WORK_DIR takes
-# the translation units.
+# the standard STD, under the strictest warnings of the language as errors,
+# alone and next to the system's <unistd.h> and <getopt.h> in either order,
+# with its own struct option, and as the program's own <getopt.h>.  STD may
+# name alternatives, "c++23|c++2b": the first the compiler takes; a compiler
+# that takes none skips the check.  INCLUDE_DIR holds optscan/getopt.h,
+# FORWARD is the forwarding <getopt.h>; WORK_DIR takes the translation units.
 
 # name|headers before ours|headers after ours|macros defined first.  The
 # "own struct option" ones pretend the platform has no <getopt.h>: the
@@ -33,9 +34,38 @@ else()
     set(posix "")
 endif()
 
+# What strict builds turn on.  On clang, -Weverything on top, less the
+# warnings no header can heed: that a feature is newer than C++98 (the C++
+# part needs C++11, its objects C++17) and that a struct has padding.
+set(warnings_c -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wundef -Wcast-qual
+    -Wstrict-prototypes -Wmissing-prototypes)
+set(warnings_c++ -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wundef -Wold-style-cast
+    -Wzero-as-null-pointer-constant -Wcast-qual)
+set(warnings_clang -Weverything -Wno-c++98-compat -Wno-c++98-compat-pedantic -Wno-padded)
+
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 file(MAKE_DIRECTORY ${WORK_DIR})
-set(compile ${COMPILER} -x ${LANG} -std=${STD} -Wall -Wextra -Wpedantic -Werror -fsyntax-only ${flags})
+file(WRITE ${WORK_DIR}/empty.${LANG} "")
+string(REPLACE "|" ";" alternatives "${STD}")
+set(std "")
+foreach(candidate IN LISTS alternatives)
+    execute_process(COMMAND ${COMPILER} -x ${LANG} -std=${candidate} -fsyntax-only ${flags} ${WORK_DIR}/empty.${LANG}
+                    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(rc EQUAL 0)
+        set(std ${candidate})
+        break()
+    endif()
+endforeach()
+if(NOT std)
+    message("${COMPILER} takes none of -std=${STD}: skipped")
+    return()
+endif()
+set(warnings ${warnings_${LANG}})
+execute_process(COMMAND ${COMPILER} --version OUTPUT_VARIABLE version ERROR_QUIET)
+if(version MATCHES "clang")
+    list(APPEND warnings ${warnings_clang})
+endif()
+set(compile ${COMPILER} -x ${LANG} -std=${std} -fsyntax-only ${flags})
 
 # In C++ our getopt must be noexcept exactly when the C library's own is:
 # asked of a translation unit that sees only the C library's declaration.
@@ -79,7 +109,7 @@ foreach(order IN LISTS orders)
     string(MAKE_C_IDENTIFIER "${name}" file)
     set(source ${WORK_DIR}/${file}.${ext})
     file(WRITE ${source} "${tu}")
-    execute_process(COMMAND ${compile} -DOPTSCAN_PLATFORM_NOTHROW=${nothrow} -I${INCLUDE_DIR} ${source}
+    execute_process(COMMAND ${compile} ${warnings} -Werror -DOPTSCAN_PLATFORM_NOTHROW=${nothrow} -I${INCLUDE_DIR} ${source}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT rc EQUAL 0)
         string(APPEND failed "--- ${name} (${source}):\n${out}\n")
@@ -105,8 +135,8 @@ foreach(layout IN ITEMS own forward)
         string(APPEND tu "#include \"${CMAKE_CURRENT_LIST_DIR}/uses.inc\"\n")
         set(source ${WORK_DIR}/${layout}_getopt_h_unistd_${order}.${ext})
         file(WRITE ${source} "${tu}")
-        execute_process(COMMAND ${compile} -DOPTSCAN_PLATFORM_NOTHROW=${nothrow} -I${WORK_DIR}/${layout}
-                                -I${INCLUDE_DIR} ${source}
+        execute_process(COMMAND ${compile} ${warnings} -Werror -DOPTSCAN_PLATFORM_NOTHROW=${nothrow}
+                                -I${WORK_DIR}/${layout} -I${INCLUDE_DIR} ${source}
                         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
         if(NOT rc EQUAL 0)
             string(APPEND failed "--- the program's own <getopt.h> (${layout}), unistd.h ${order} (${source}):\n${out}\n")
@@ -115,5 +145,5 @@ foreach(layout IN ITEMS own forward)
 endforeach()
 
 if(failed)
-    message(FATAL_ERROR "${COMPILER} ${FLAGS} -std=${STD}: the header does not compile cleanly\n${failed}")
+    message(FATAL_ERROR "${COMPILER} ${FLAGS} -std=${std}: the header does not compile cleanly\n${failed}")
 endif()

@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.25)
-# Renders the manual page PAGE with groff (all warnings on) and with man;
-# any diagnostic fails.  Says "skipped" without groff.
+# Renders the manual page PAGE with groff (all warnings on), mandoc's lint
+# and man; any diagnostic fails.  Says "skipped" without groff.
 find_program(GROFF groff)
 if(NOT GROFF)
     message("groff not found: skipped")
@@ -9,6 +9,17 @@ endif()
 execute_process(COMMAND ${GROFF} -ww -z -man ${PAGE} RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR err)
     message(FATAL_ERROR "groff -ww -z -man: ${rc}\n${err}")
+endif()
+
+# mandoc's own checks, warnings included, where it is installed.
+find_program(MANDOC mandoc)
+if(MANDOC)
+    execute_process(COMMAND ${MANDOC} -Tlint -Wwarning ${PAGE} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR out OR err)
+        message(FATAL_ERROR "mandoc -Tlint -Wwarning: ${rc}\n${out}${err}")
+    endif()
+else()
+    message("mandoc not found: its check skipped")
 endif()
 
 find_program(MAN man)

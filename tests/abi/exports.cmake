@@ -1,0 +1,58 @@
+# SPDX-License-Identifier: MIT
+cmake_minimum_required(VERSION 3.25)
+# The shared library LIBRARY (TYPE is its CMake target type) must export
+# exactly the names of the list LIST: an ELF library's dynamic symbols
+# (read by NM), a DLL's export table (read by OBJDUMP).  GLIBC is 1 where
+# the C library is glibc.
+if(NOT TYPE STREQUAL "SHARED_LIBRARY")
+    message("skipped: the library is static and exports nothing (the preset shared checks a shared one)")
+    return()
+endif()
+
+file(STRINGS ${LIST} lines REGEX "^[^#]")
+set(expected "")
+foreach(line IN LISTS lines)
+    string(REGEX MATCH "^[^ ]+" name "${line}")
+    if(line MATCHES " glibc$" AND NOT GLIBC)
+        continue()
+    endif()
+    list(APPEND expected ${name})
+endforeach()
+
+set(exported "")
+if(LIBRARY MATCHES "[.]dll$")
+    execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
+    # The name pointer table, up to the next blank line: "[   0] name" per
+    # export (older binutils put "+base[   1] 0000" before the name).
+    string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n([^\n]+\n)*" table "${dump}")
+    string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" rows "${table}")
+    foreach(row IN LISTS rows)
+        string(REGEX REPLACE ".* " "" name "${row}")
+        list(APPEND exported ${name})
+    endforeach()
+else()
+    execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "[^\n]+" rows "${symbols}")
+    foreach(row IN LISTS rows)
+        string(REGEX REPLACE ".* " "" name "${row}")
+        string(REGEX REPLACE "@.*" "" name "${name}")
+        list(APPEND exported ${name})
+    endforeach()
+endif()
+
+set(problems "")
+foreach(name IN LISTS exported)
+    if(NOT name IN_LIST expected)
+        string(APPEND problems "exported, not in the list: ${name}\n")
+    endif()
+endforeach()
+foreach(name IN LISTS expected)
+    if(NOT name IN_LIST exported)
+        string(APPEND problems "in the list, not exported: ${name}\n")
+    endif()
+endforeach()
+if(problems)
+    message(FATAL_ERROR "${LIBRARY} against ${LIST}:\n${problems}")
+endif()
+list(LENGTH exported n)
+message("${n} names exported, as listed")

@@ -1,0 +1,48 @@
+# SPDX-License-Identifier: MIT
+cmake_minimum_required(VERSION 3.25)
+# Installs the build tree BUILD_DIR (whose library is shared when SHARED is
+# ON) and the library of the other kind, built from SOURCE_DIR in OTHER_DIR
+# with the toolchain arguments TOOLCHAIN, into one fresh PREFIX, as a
+# distribution ships them, and checks that neither overwrote the other.
+# LIBDIR and BINDIR are the install directories, OBJDUMP reads a shared
+# library's SONAME, which must name the major version of VERSION.
+file(REMOVE_RECURSE ${PREFIX} ${OTHER_DIR})
+if(SHARED)
+    set(other OFF)
+else()
+    set(other ON)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} OUTPUT_QUIET
+                COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${OTHER_DIR} ${TOOLCHAIN} -DBUILD_TESTING=OFF
+                        -DOPTSCAN_BUILD_BENCH=OFF -DBUILD_SHARED_LIBS=${other}
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${OTHER_DIR} --target optscan OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${OTHER_DIR} --prefix ${PREFIX} OUTPUT_QUIET
+                COMMAND_ERROR_IS_FATAL ANY)
+
+set(problems "")
+string(REGEX MATCH "^[0-9]+" major ${VERSION})
+file(GLOB dll RELATIVE ${PREFIX} ${PREFIX}/${BINDIR}/*.dll)
+if(dll)
+    set(files ${LIBDIR}/liboptscan.a ${LIBDIR}/liboptscan.dll.a ${dll})
+else()
+    set(files ${LIBDIR}/liboptscan.a ${LIBDIR}/liboptscan.so ${LIBDIR}/liboptscan.so.${major})
+endif()
+foreach(f IN ITEMS ${files} ${LIBDIR}/cmake/optscan/optscan-static-targets.cmake
+                   ${LIBDIR}/cmake/optscan/optscan-shared-targets.cmake)
+    if(NOT EXISTS ${PREFIX}/${f})
+        string(APPEND problems "missing: ${f}\n")
+    endif()
+endforeach()
+if(NOT dll AND EXISTS ${PREFIX}/${LIBDIR}/liboptscan.so)
+    execute_process(COMMAND ${OBJDUMP} -p ${PREFIX}/${LIBDIR}/liboptscan.so OUTPUT_VARIABLE dump
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCH "SONAME +([^\n]+)" soname "${dump}")
+    if(NOT CMAKE_MATCH_1 STREQUAL "liboptscan.so.${major}")
+        string(APPEND problems "SONAME ${CMAKE_MATCH_1}, not liboptscan.so.${major}\n")
+    endif()
+endif()
+if(problems)
+    message(FATAL_ERROR "both kinds installed into ${PREFIX}:\n${problems}")
+endif()

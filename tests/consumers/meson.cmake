@@ -1,0 +1,81 @@
+# SPDX-License-Identifier: MIT
+cmake_minimum_required(VERSION 3.25)
+# Builds the Meson project in this directory's meson/ in WORK_DIR, with the
+# library's source tree SOURCE_DIR as its subproject, and runs its tests.
+# CROSS, when given, is a MinGW-w64 triple: the build goes through a Meson
+# cross file for it, and the programs run under Wine through WINE_RUN (in
+# the prefix WINEPREFIX).  Says "skipped" without meson, ninja or the
+# cross compiler.  SHARED ON builds the library shared, and then LIST,
+# NM and GLIBC check its exports (tests/abi/exports.cmake).
+find_program(MESON meson)
+find_program(NINJA NAMES ninja ninja-build)
+if(NOT MESON OR NOT NINJA)
+    message("skipped: meson or ninja not found (Debian: meson, ninja-build)")
+    return()
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${CMAKE_CURRENT_LIST_DIR}/meson/meson.build DESTINATION ${WORK_DIR}/project/meson)
+foreach(source IN ITEMS scan.c state.c scan.cpp version.c)
+    file(COPY ${CMAKE_CURRENT_LIST_DIR}/${source} DESTINATION ${WORK_DIR}/project)
+endforeach()
+file(MAKE_DIRECTORY ${WORK_DIR}/project/meson/subprojects)
+file(CREATE_LINK ${SOURCE_DIR} ${WORK_DIR}/project/meson/subprojects/optscan SYMBOLIC)
+
+set(setup ${MESON} setup ${WORK_DIR}/build ${WORK_DIR}/project/meson)
+if(CROSS)
+    find_program(CROSS_CXX ${CROSS}-g++-posix)
+    if(NOT CROSS_CXX)
+        message("skipped: ${CROSS}-g++-posix not found")
+        return()
+    endif()
+    execute_process(COMMAND ${CROSS_CXX} -print-file-name=libstdc++-6.dll OUTPUT_VARIABLE runtime
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(runtime_dir ${runtime} DIRECTORY)
+    file(WRITE ${WORK_DIR}/cross.ini "[binaries]
+c = '${CROSS}-gcc-posix'
+cpp = '${CROSS}-g++-posix'
+ar = '${CROSS}-ar'
+strip = '${CROSS}-strip'
+windres = '${CROSS}-windres'
+exe_wrapper = ['${WINE_RUN}', '${WINEPREFIX}', '${runtime_dir}:/usr/${CROSS}/lib']
+
+[host_machine]
+system = 'windows'
+cpu_family = 'x86_64'
+cpu = 'x86_64'
+endian = 'little'
+")
+    list(APPEND setup --cross-file ${WORK_DIR}/cross.ini)
+endif()
+if(SHARED)
+    list(APPEND setup -Doptscan:default_library=shared)
+    # Under a sanitizer the shared library leaves the runtime's symbols to
+    # the program, which Meson's default -Wl,--no-undefined refuses.
+    if("$ENV{CXXFLAGS}" MATCHES "-fsanitize=")
+        list(APPEND setup -Db_lundef=false)
+    endif()
+endif()
+foreach(step IN ITEMS setup compile test)
+    if(step STREQUAL "setup")
+        set(command ${setup})
+    elseif(step STREQUAL "compile")
+        set(command ${MESON} compile -C ${WORK_DIR}/build)
+    else()
+        set(command ${MESON} test -C ${WORK_DIR}/build --print-errorlogs)
+    endif()
+    execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    message("${out}")
+    if(NOT rc EQUAL 0)
+        list(JOIN command " " shown)
+        message(FATAL_ERROR "${shown}: ${rc}")
+    endif()
+endforeach()
+# Instrumentation adds names of its own (UBSan's type information).
+if(SHARED AND "$ENV{CXXFLAGS}" MATCHES "-fsanitize=")
+    message("the exports are not checked under a sanitizer")
+elseif(SHARED)
+    file(GLOB library ${WORK_DIR}/build/subprojects/optscan/liboptscan.so.*.*.*)
+    execute_process(COMMAND ${CMAKE_COMMAND} -DNM=${NM} -DLIBRARY=${library} -DTYPE=SHARED_LIBRARY -DGLIBC=${GLIBC}
+                            -DLIST=${LIST} -P ${CMAKE_CURRENT_LIST_DIR}/../abi/exports.cmake
+                    COMMAND_ERROR_IS_FATAL ANY)
+endif()
