@@ -9,7 +9,17 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(triple arm-none-eabi)
 include(${CMAKE_CURRENT_LIST_DIR}/gnu-cross.cmake)
 set(CMAKE_FIND_ROOT_PATH /usr/lib/${triple})
-set(CMAKE_C_FLAGS_INIT "-mthumb -march=armv7-a -mfloat-abi=soft")
-set(CMAKE_CXX_FLAGS_INIT "-mthumb -march=armv7-a -mfloat-abi=soft")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "--specs=rdimon.specs")
+set(arch "-mthumb -march=armv7-a -mfloat-abi=soft")
+set(CMAKE_C_FLAGS_INIT ${arch})
+set(CMAKE_CXX_FLAGS_INIT ${arch})
+# Every program links the functions newlib lacks (newlib-stubs.c), as an
+# object made here: the outside projects of the tests get it with the
+# linker flags.
+set(stubs ${CMAKE_BINARY_DIR}/newlib-stubs.o)
+if(NOT EXISTS ${stubs})
+    separate_arguments(arch_words UNIX_COMMAND "${arch}")
+    execute_process(COMMAND ${CMAKE_C_COMPILER} ${arch_words} -Os -c ${CMAKE_CURRENT_LIST_DIR}/newlib-stubs.c -o ${stubs}
+                    COMMAND_ERROR_IS_FATAL ANY)
+endif()
+set(CMAKE_EXE_LINKER_FLAGS_INIT "--specs=rdimon.specs ${stubs}")
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm)

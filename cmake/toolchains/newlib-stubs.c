@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
-/* What a bare-metal C library lacks that the C++ library's exception
- * classes reach through its random device: never called by the tests, it
- * fails as a system without a source of entropy does. */
+/* What Debian's bare-metal newlib lacks that its C++ library reaches: the
+ * exception classes pull in the random device, which names getentropy;
+ * never called, it fails as a system without a source of entropy does. */
 #include <errno.h>
 #include <stddef.h>
 
@@ -15,7 +15,7 @@ int getentropy(void *buffer, size_t length)
     return -1;
 }
 
-/* GoogleTest's paths: a bare-metal target has no directories. */
+/* GoogleTest's paths: a bare-metal system has no directories. */
 char *getcwd(char *buffer, size_t size);
 int mkdir(const char *path, unsigned mode);
 
