@@ -69,6 +69,12 @@
  * OPTSCAN_NO_STANDARD_NAMES for its users: this header then declares none
  * of them, and the program's getopt is the C library's.
  */
+/* Reached again from its own probe for the platform's <getopt.h> below:
+ * that name found this file itself (copied in as the program's own
+ * <getopt.h>, or through the installed one that forwards here). */
+#if defined(OPTSCAN_GETOPT_H) && defined(OPTSCAN_PROBING_GETOPT_H)
+#define OPTSCAN_GETOPT_H_IS_OURS
+#endif
 #ifndef OPTSCAN_GETOPT_H
 #define OPTSCAN_GETOPT_H
 
@@ -94,13 +100,19 @@
 
 /* struct option and its has_arg values.  Where the platform's <getopt.h>
  * has them, they are taken from it, so that both headers can be seen in
- * either order; elsewhere the same layout is defined here.  Defining
- * OPTSCAN_NO_PLATFORM_GETOPT_H pretends the platform has no <getopt.h>
- * (the platform's header must then not be included as well). */
+ * either order; elsewhere the same layout is defined here.  Where the name
+ * <getopt.h> finds this header itself, the program's <getopt.h> is this
+ * one and it defines them too.  Defining OPTSCAN_NO_PLATFORM_GETOPT_H
+ * pretends the platform has no <getopt.h> (the platform's header must
+ * then not be included as well). */
 #if !defined(OPTSCAN_NO_PLATFORM_GETOPT_H) && defined(__has_include)
 #if __has_include(<getopt.h>)
+#define OPTSCAN_PROBING_GETOPT_H
 #include <getopt.h>
+#undef OPTSCAN_PROBING_GETOPT_H
+#ifndef OPTSCAN_GETOPT_H_IS_OURS
 #define OPTSCAN_PLATFORM_OPTION /* MinGW-w64's has_arg values are no macros */
+#endif
 #endif
 #endif
 #if !defined(OPTSCAN_PLATFORM_OPTION) && !defined(no_argument)

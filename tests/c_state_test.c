@@ -3,7 +3,9 @@
  * failures; exits 1 after any. */
 #include <optscan/getopt.h>
 
-#include <pthread.h> /* on every target that runs the tests: MinGW-w64's posix toolchain too */
+#ifndef OPTSCAN_TESTS_NO_THREADS /* the build names a target without threads */
+#include <pthread.h> /* on every other target: MinGW-w64's posix toolchain too */
+#endif
 #include <stdio.h>
 #include <string.h>
 
@@ -103,6 +105,12 @@ static void same_vector_twice(void)
     expect_int("same vector, the end of the half scan", first.optind, 4);
 }
 
+#ifdef OPTSCAN_TESTS_NO_THREADS
+static void on_threads(void)
+{
+    printf("on eight threads: skipped: %s\n", OPTSCAN_TESTS_NO_THREADS);
+}
+#else
 /* Eight threads, each scanning vectors of its own on states of its own,
  * two scans interleaved call by call, many times over; silenced, since
  * every scan meets an error. */
@@ -166,6 +174,7 @@ static void on_threads(void)
         }
     }
 }
+#endif /* OPTSCAN_TESTS_NO_THREADS */
 
 int main(void)
 {

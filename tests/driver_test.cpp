@@ -437,6 +437,8 @@ TEST(DriverLarge, OneMebibyteOfElements)
 // A hundred thousand elements, or as many as one command line holds.
 TEST(DriverLarge, HundredThousandElements)
 {
+    if (const char *why = process::few_elements())
+        GTEST_SKIP() << why;
     // Each -o takes the element behind the -f that follows it.
     std::vector<std::string> elements{"test"};
     int groups = 0;

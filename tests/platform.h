@@ -1,6 +1,8 @@
 // What the in-process tests need from the operating system and its C
 // runtime, in one place: the page size, memory behind which access faults,
-// the environment, and standard error caught in a file.
+// the environment, standard error caught in a file, and threads.  A
+// bare-metal target (OPTSCAN_TESTS_BARE_METAL) has no operating system: its
+// C library keeps the environment and the streams in memory.
 #ifndef OPTSCAN_TESTS_PLATFORM_H
 #define OPTSCAN_TESTS_PLATFORM_H
 
@@ -8,10 +10,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <functional>
 #include <string>
+
+#ifndef OPTSCAN_TESTS_NO_THREADS
+#include <chrono>
 #include <thread>
+#include <vector>
+#endif
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -20,6 +26,10 @@
 #include <windows.h> // VirtualAlloc, VirtualProtect, GetSystemInfo
 #include <fcntl.h>   // _O_BINARY
 #include <io.h>      // _dup, _dup2, _close, _fileno, _lseeki64, _read, _pipe
+#elif defined(OPTSCAN_TESTS_BARE_METAL)
+#include <unistd.h> // declares dup, dup2, close, lseek, read, unused there
+
+#include <cstring> // memset
 #else
 #include <fcntl.h>    // fcntl: the pipe's size
 #include <sys/mman.h> // mmap, mprotect
@@ -42,9 +52,42 @@
 
 namespace platform {
 
+// Why this target cannot run scans on several threads, or null where it can.
+#ifdef OPTSCAN_TESTS_NO_THREADS
+inline const char *no_threads() { return OPTSCAN_TESTS_NO_THREADS; }
+#else
+inline const char *no_threads() { return nullptr; }
+#endif
+
+// Runs body(0) .. body(n - 1) on n threads at once, where no_threads() is
+// null; elsewhere nothing runs.
+template <class Body> void on_threads(int n, Body body)
+{
+#ifdef OPTSCAN_TESTS_NO_THREADS
+    (void)n;
+    (void)body;
+#else
+    std::vector<std::thread> pool;
+    for (int i = 0; i < n; ++i)
+        pool.emplace_back(body, i);
+    for (auto &t : pool)
+        t.join();
+#endif
+}
+
+// Whether reading or writing past guarded() memory faults: not on bare
+// metal, which has no memory protection.
+#ifdef OPTSCAN_TESTS_BARE_METAL
+inline constexpr bool faults_past_end = false;
+#else
+inline constexpr bool faults_past_end = true;
+#endif
+
 inline std::size_t page_size()
 {
-#ifdef _WIN32
+#if defined(OPTSCAN_TESTS_BARE_METAL)
+    return 256; // no pages: the granule of guarded() memory
+#elif defined(_WIN32)
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     return info.dwPageSize;
@@ -61,7 +104,12 @@ inline void *guarded(std::size_t bytes)
 {
     const std::size_t page = page_size();
     const std::size_t open = (bytes + page - 1) / page * page;
-#ifdef _WIN32
+#if defined(OPTSCAN_TESTS_BARE_METAL)
+    char *m = static_cast<char *>(std::malloc(open + page));
+    if (m == nullptr)
+        std::abort();
+    std::memset(m + open, 0, page); // what lies behind reads as nothing
+#elif defined(_WIN32)
     char *m = static_cast<char *>(VirtualAlloc(nullptr, open + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
     DWORD was;
     if (m == nullptr || VirtualProtect(m + open, page, PAGE_NOACCESS, &was) == 0)
@@ -161,6 +209,67 @@ inline void report_to(int fd)
 
 } // namespace detail
 
+#ifdef OPTSCAN_TESTS_BARE_METAL
+// Bare metal: the C library's standard error is a stream and nothing
+// below it, so while a capture lives the stream itself is one in memory.
+class stderr_capture {
+public:
+    stderr_capture()
+    {
+        state &s = shared();
+        std::fflush(stderr);
+        if (s.depth++ > 0) {
+            s.taken = s.size; // from its own start
+            return;
+        }
+        s.saved = stderr;
+        s.taken = 0;
+        s.stream = open_memstream(&s.buffer, &s.size);
+        if (s.stream == nullptr)
+            std::abort();
+        stderr = s.stream;
+    }
+    ~stderr_capture()
+    {
+        state &s = shared();
+        if (--s.depth > 0)
+            return;
+        std::fclose(s.stream);
+        stderr = s.saved;
+        std::free(s.buffer);
+        s.buffer = nullptr;
+        s.size = 0;
+    }
+    stderr_capture(const stderr_capture &) = delete;
+    stderr_capture &operator=(const stderr_capture &) = delete;
+
+    std::string take()
+    {
+        state &s = shared();
+        std::fflush(stderr);
+        if (s.size < s.taken)
+            std::abort();
+        std::string text(s.buffer + s.taken, s.size - s.taken);
+        s.taken = s.size;
+        return text;
+    }
+
+private:
+    struct state {
+        std::FILE *saved = nullptr;  // the real standard error while captured
+        std::FILE *stream = nullptr; // the stream in memory
+        char *buffer = nullptr;      // what it holds, as its last flush left it
+        std::size_t size = 0;
+        std::size_t taken = 0; // bytes take() has given
+        int depth = 0;         // captures alive
+    };
+    static state &shared()
+    {
+        static state s;
+        return s;
+    }
+};
+#else
 // Standard error, the stream and descriptor 2 alike, goes to a temporary
 // file while a capture lives; take() gives what arrived since the last
 // take().  A capture made while another lives shares its redirection and
@@ -313,6 +422,7 @@ private:
     int saved_ = -1;
     std::thread thread_;
 };
+#endif // OPTSCAN_TESTS_BARE_METAL
 
 } // namespace platform
 

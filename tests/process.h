@@ -309,12 +309,46 @@ constexpr const char *emulator[] = {nullptr};
 constexpr bool emulated = false;
 #endif // OPTSCAN_DRIVER_EMULATOR
 
+// A bare-metal program gets its elements by semihosting: the emulator joins
+// them into one command line of at most 255 bytes, its terminating null
+// included, and the program splits that line again at blanks, where a
+// quote groups words.  So an element is carried only when it is nonempty
+// and holds neither a blank nor a quote.
+#ifdef OPTSCAN_DRIVER_SEMIHOSTING
+constexpr bool semihosting = true;
+#else
+constexpr bool semihosting = false;
+#endif
+constexpr std::size_t semihosting_line = 254; // bytes, the null aside
+constexpr const char *semihosting_breaks = " \"'";
+
+inline std::size_t joined(const std::vector<std::string> &elements)
+{
+    std::size_t n = 0;
+    for (const std::string &e : elements)
+        n += e.size() + 1;
+    return n == 0 ? 0 : n - 1;
+}
+
 } // namespace detail
 
-inline const char *unsupported(const std::vector<std::string> &elements, Sink, Sink)
+inline const char *unsupported(const std::vector<std::string> &elements, Sink out, Sink err)
 {
+    (void)out;
+    (void)err;
     if (detail::emulated && elements.empty())
         return "the emulator always gives the program an element 0";
+    if (detail::semihosting) {
+        for (const std::string &e : elements)
+            if (e.empty() || e.find_first_of(detail::semihosting_breaks) != std::string::npos)
+                return "semihosting splits one command line at blanks and quotes: an element that is empty or "
+                       "holds one cannot reach the program";
+        if (detail::joined(elements) > detail::semihosting_line)
+            return "semihosting carries a command line of at most 254 bytes";
+        if (out != Sink::pipe || err != Sink::pipe)
+            return "a failed write of the bare-metal program is named in newlib's words (a full device as ENOTTY, "
+                   "a closed stream as \"Bad file number\"), not the build machine's";
+    }
     return nullptr;
 }
 
@@ -322,7 +356,8 @@ inline std::string carried_bytes(bool)
 {
     std::string bytes;
     for (int b = 1; b < 256; ++b)
-        bytes += static_cast<char>(b);
+        if (!detail::semihosting || std::strchr(detail::semihosting_breaks, b) == nullptr)
+            bytes += static_cast<char>(b);
     return bytes;
 }
 
@@ -339,9 +374,10 @@ inline std::size_t largest_vector()
     return std::size_t{1} << 20; // well inside the quarter of the stack that Linux allows
 }
 
-inline bool fits(const std::vector<std::string> &)
+inline bool fits(const std::vector<std::string> &elements)
 {
-    return true; // the tests' vectors stay within the limits above
+    // the tests' vectors stay within the limits above
+    return !detail::semihosting || detail::joined(elements) <= detail::semihosting_line;
 }
 
 inline std::string text(const std::string &s)
@@ -468,6 +504,17 @@ inline Outcome spawn(const std::vector<std::string> &elements, bool posixly_corr
 }
 
 #endif // _WIN32
+
+// Why one command line here cannot hold the thousands of elements of the
+// large-vector tests, or null where it can.
+inline const char *few_elements()
+{
+#ifdef OPTSCAN_DRIVER_SEMIHOSTING
+    return "semihosting carries a command line of at most 254 bytes";
+#else
+    return nullptr;
+#endif
+}
 
 inline Outcome run(const std::vector<std::string> &elements, bool posixly_correct, Sink out, Sink err)
 {

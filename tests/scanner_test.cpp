@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform.h" // stderr_capture
+#include "platform.h" // stderr_capture, on_threads
 
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -168,25 +167,23 @@ TEST(Scanner, ScansTheSameVectorTwice)
 
 TEST(Scanner, RunsOnSeveralThreadsAtOnce)
 {
+    if (const char *why = platform::no_threads())
+        GTEST_SKIP() << why;
     constexpr int threads = 8;
     std::vector<std::string> results(threads);
-    std::vector<std::thread> pool;
-    for (int i = 0; i < threads; ++i)
-        pool.emplace_back([&results, i] {
-            std::string all;
-            for (int round = 0; round < 2000; ++round) {
-                vec v({"p", "in", "-o", "-i", "out", "more", "-v3"});
-                optscan::scanner s(v.argc(), v.argv(), "o:iv::");
-                std::string t = trace(s);
-                if (all.empty())
-                    all = t;
-                else if (t != all)
-                    all = "differs in round " + std::to_string(round) + ": " + t;
-            }
-            results[i] = all;
-        });
-    for (auto &t : pool)
-        t.join();
+    platform::on_threads(threads, [&results](int i) {
+        std::string all;
+        for (int round = 0; round < 2000; ++round) {
+            vec v({"p", "in", "-o", "-i", "out", "more", "-v3"});
+            optscan::scanner s(v.argc(), v.argv(), "o:iv::");
+            std::string t = trace(s);
+            if (all.empty())
+                all = t;
+            else if (t != all)
+                all = "differs in round " + std::to_string(round) + ": " + t;
+        }
+        results[i] = all;
+    });
     for (auto &r : results)
         EXPECT_EQ(r, "o=out@2 i@4 v=3@5 -1@5");
 }

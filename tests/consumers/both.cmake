@@ -5,7 +5,13 @@ cmake_minimum_required(VERSION 3.25)
 # with the toolchain arguments TOOLCHAIN, into one fresh PREFIX, as a
 # distribution ships them, and checks that neither overwrote the other.
 # LIBDIR and BINDIR are the install directories, OBJDUMP reads a shared
-# library's SONAME, which must name the major version of VERSION.
+# library's SONAME, which must name the major version of VERSION.  With
+# SKIP set, says why there are not both kinds here, in the line that marks
+# the test skipped.
+if(SKIP)
+    message("skipped: ${SKIP}")
+    return()
+endif()
 file(REMOVE_RECURSE ${PREFIX} ${OTHER_DIR})
 if(SHARED)
     set(other OFF)

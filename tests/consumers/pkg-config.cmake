@@ -22,6 +22,11 @@ if(STATIC)
 endif()
 execute_process(COMMAND ${PKG_CONFIG} ${static} --cflags --libs optscan
                 OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# A C program links the library with nothing but the C compiler's own
+# libraries.
+if(pc_flags MATCHES "stdc[+][+]|c[+][+]abi|supc[+][+]")
+    message(FATAL_ERROR "pkg-config adds a C++ runtime: ${pc_flags}")
+endif()
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
 if(STATIC)
     # The linker takes the shared library where it finds both.
@@ -62,6 +67,9 @@ if(PKGCONF)
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     unset(ENV{PKG_CONFIG_SYSTEM_LIBRARY_PATH})
     unset(ENV{PKG_CONFIG_SYSTEM_INCLUDE_PATH})
+    # The forwarding <getopt.h>'s directory is no system one: it stays.
+    string(REPLACE "-I${PREFIX}/include/optscan/compat" "" system_flags "${system_flags}")
+    string(STRIP "${system_flags}" system_flags)
     if(NOT system_flags STREQUAL "")
         string(APPEND problems "with the prefix as a system directory, pkgconf still gives: ${system_flags}\n")
     endif()

@@ -2,7 +2,7 @@
  * standard names it uses none of them, so that a static link brings none
  * of them in (see standard-names.cmake).  Against a library built without
  * them (OPTSCAN_NO_STANDARD_NAMES) its getopt is the C library's, which
- * starts optind at 1 and has no look-ahead: "-o" takes the "-a" behind it. */
+ * has no look-ahead: "-o" takes the "-a" behind it. */
 #define _POSIX_C_SOURCE 200809L /* getopt from <unistd.h>, even in strict C */
 #include <optscan/getopt.h>
 #ifdef OPTSCAN_NO_STANDARD_NAMES
@@ -39,8 +39,10 @@ int main(void)
 #ifdef OPTSCAN_NO_STANDARD_NAMES
     {
         static char *again[] = {p, o, a, x, 0};
+        /* optind starts at 1 in most C libraries, at 0 in newlib's as in
+         * this library: the look-ahead alone tells them apart. */
         int initial = optind, r = getopt(4, again, "o:a");
-        if (initial != 1 || r != 'o' || !same(optarg, "-a")) {
+        if ((initial != 1 && initial != 0) || r != 'o' || !same(optarg, "-a")) {
             fprintf(stderr, "getopt is not the C library's: optind %d at first, %d \"%s\"\n", initial, r,
                     optarg ? optarg : "(null)");
             return 1;

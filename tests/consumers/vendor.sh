@@ -1,21 +1,123 @@
 #!/bin/sh
-# vendor.sh SRC WORK CC CXX [EMULATOR...]: builds scan.c against a copy of
-# the library in a tree of its own, as a project that vendors it would:
-# the header and sources side by side in optscan/, the project's include path
-# at their parent, plain compiler commands and no build system.  CFLAGS,
-# CXXFLAGS and LDFLAGS come from the environment; the program then runs,
-# through EMULATOR for another target.
+# vendor.sh SRC WORK CC CXX [EMULATOR...]: builds programs against a copy of
+# the library in a tree of their own, as a project that vendors it would,
+# with plain compiler commands and no build system, and runs them (through
+# EMULATOR for another target).  CFLAGS, CXXFLAGS and LDFLAGS come from the
+# environment, and NM and OBJDUMP (default: nm, objdump) read the results.
+#   - The header and sources side by side in third_party/optscan/, the
+#     project's include path at their parent: scan.c, which includes
+#     <optscan/getopt.h>.
+#   - The header copied in as the program's own <getopt.h>, compat/ on the
+#     include path of the library and of the program: own_getopt.c as C and
+#     as C++, the C library's <unistd.h> before and after.
+# The sources are compiled as the README says, without exceptions and RTTI,
+# and a C program is linked by the C compiler alone: the objects may name
+# nothing but a few C library functions, a Windows program then imports no
+# C++ runtime DLL, and no scanner of the C library's is linked beside.  Last, a program that calls only getopt, or
+# only optscan_getopt, linked with unused sections dropped, holds none of
+# the long-option code and no printf-family function that the same
+# program without a scanner lacks.
 set -eu
 src=$1 work=$2 cc=$3 cxx=$4
 shift 4
+nm=${NM:-nm} objdump=${OBJDUMP:-objdump}
+lib_flags="-std=c++17 -fno-exceptions -fno-rtti"
+# Clang's UBSan checks calls through function pointers by the C++
+# runtime's type information, which a C program does not link.
+if $cxx --version 2>/dev/null | grep -q clang; then
+    lib_flags="$lib_flags -fno-sanitize=function"
+fi
 rm -rf "$work"
-mkdir -p "$work/third_party/optscan"
+mkdir -p "$work/third_party/optscan" "$work/compat"
 cp "$src/src/getopt.h" "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$work/third_party/optscan/"
-cp "$src/tests/consumers/scan.c" "$work/"
+cp "$src/src/getopt.h" "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$work/compat/"
+cp "$src/tests/consumers/scan.c" "$src/tests/consumers/own_getopt.c" "$src/tests/consumers/own_getopt.cpp" "$work/"
 cd "$work"
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# What the library's objects may leave to the C library, beside the
+# compiler's own helpers and a sanitizer's hooks: output to stderr, string
+# and memory functions, the environment, and the stream's lock.
+allowed='^(__imp_)?(fwrite|stderr|__acrt_iob_func|__iob_func|_impure_ptr|strcmp|strncmp|strlen|memmove|memcpy|memset|getenv|flockfile|funlockfile|_lock_file|_unlock_file)$'
+helpers='^(__aeabi_[a-z0-9]+|__stack_chk_(fail|guard)|__chkstk_ms|__(u?(div|mod)|ashl|ashr|lshr|mul)[sdt]i3|_GLOBAL_OFFSET_TABLE_|__(a|ub|t|hwa|m)san_[A-Za-z0-9_]+|__sanitizer_[A-Za-z0-9_]+)$'
+only_c_library() {
+    $nm --defined-only "$@" | awk 'NF == 3 { print $3 }' | sort -u >defined.names
+    bad=$($nm -u "$@" | awk 'NF == 2 { print $2 }' | sort -u | comm -23 - defined.names |
+          grep -Ev "$allowed" | grep -Ev "$helpers" || true)
+    [ -z "$bad" ] || fail "$* need more than the C library:" $bad
+}
+no_cxx_dll() {
+    if $objdump -p "$1" 2>/dev/null | grep -q 'DLL Name'; then
+        ! $objdump -p "$1" | grep -Ei 'DLL Name: .*(stdc\+\+|c\+\+)' || fail "$1 imports a C++ runtime DLL"
+    fi
+}
+
 set -x
-$cxx ${CXXFLAGS:-} -std=c++17 -c third_party/optscan/getopt.cpp -o getopt.o
-$cxx ${CXXFLAGS:-} -std=c++17 -c third_party/optscan/getopt_names.cpp -o getopt_names.o
+$cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/getopt.cpp -o getopt.o
+$cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/getopt_names.cpp -o getopt_names.o
+only_c_library getopt.o getopt_names.o
 $cc ${CFLAGS:-} -Ithird_party -c scan.c -o scan.o
-$cxx ${LDFLAGS:-} scan.o getopt.o getopt_names.o -o scan.exe
+$cc ${LDFLAGS:-} -Wl,-Map=scan.map scan.o getopt.o getopt_names.o -o scan.exe
+no_cxx_dll scan.exe
+# The C library's own scanner (newlib's, MinGW's) stays out of the link:
+# no archive member of a scanner's name, so no duplicate definitions.
+! grep -E '\([^)]*getopt[^)]*[.]o(bj)?\)' scan.map || fail "scan.exe links a C library's scanner too"
 "$@" ./scan.exe
+
+$cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/getopt.cpp -o compat_getopt.o
+$cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/getopt_names.cpp -o compat_getopt_names.o
+only_c_library compat_getopt.o compat_getopt_names.o
+for order in unistd_first unistd_after; do
+    case $order in unistd_after) def=-DUNISTD_AFTER ;; *) def= ;; esac
+    $cc ${CFLAGS:-} -std=c99 $def -Icompat -c own_getopt.c -o own_c_$order.o
+    $cc ${LDFLAGS:-} own_c_$order.o compat_getopt.o compat_getopt_names.o -o own_c_$order.exe
+    "$@" ./own_c_$order.exe
+    $cxx ${CXXFLAGS:-} -std=c++17 $def -Icompat -I. -c own_getopt.cpp -o own_cxx_$order.o
+    $cxx ${LDFLAGS:-} own_cxx_$order.o compat_getopt.o compat_getopt_names.o -o own_cxx_$order.exe
+    "$@" ./own_cxx_$order.exe
+done
+
+# Unused sections dropped: optimised for size, not inlined, so that each of
+# the library's functions keeps a symbol of its own, without unwind tables,
+# whose entries keep every function alive in a Windows link, and not
+# instrumented, since a sanitizer keeps every global alive; linked statically, since a dynamic
+# link keeps every definition that the shared C library has too, to take
+# its place there.  The program without a scanner links no library object.
+gc_flags="-Os -fno-inline -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections"
+gc_link="-static -Wl,--gc-sections $(printf '%s\n' ${LDFLAGS:-} | grep -v '^-fsanitize' | tr '\n' ' ')"
+$cxx $gc_flags $lib_flags -c third_party/optscan/getopt.cpp -o gc_lib.o
+$cxx $gc_flags $lib_flags -c third_party/optscan/getopt_names.cpp -o gc_lib_names.o
+cat >gc_none.c <<'EOF'
+int main(int argc, char **argv) { return argc > 1 && argv[1][0] == 'x'; }
+EOF
+cat >gc_getopt.c <<'EOF'
+#include <optscan/getopt.h>
+int main(int argc, char **argv) { int n = 0; while (getopt(argc, argv, "ab:") != -1) ++n; return n; }
+EOF
+cat >gc_state.c <<'EOF'
+#include <optscan/getopt.h>
+int main(int argc, char **argv)
+{
+    struct optscan_state st = OPTSCAN_STATE_INIT;
+    int n = 0;
+    while (optscan_getopt(&st, argc, argv, "ab:") != -1) ++n;
+    return n;
+}
+EOF
+names() { $nm -C --defined-only "$1" | sed -E 's/^ *[0-9a-fA-F]* +[A-Za-z?-] +//; s/\(anonymous namespace\):://g; s/\(.*//' | grep -v '^[.]' | sort -u; }
+for p in none getopt state; do
+    $cc $gc_flags -Ithird_party -c gc_$p.c -o gc_$p.o
+    case $p in none) lib= ;; *) lib="gc_lib.o gc_lib_names.o" ;; esac
+    $cc $gc_link gc_$p.o $lib -o gc_$p.exe
+done
+names gc_none.exe >gc_none.names
+for p in getopt state; do
+    names gc_$p.exe >gc_$p.names
+    grep -q "getopt" gc_$p.names || fail "gc_$p.exe: no scanner found among its symbols"
+    extra=$(comm -13 gc_none.names gc_$p.names | grep -v 'std::' |
+            grep -Ei 'long|match|suggest|distance|ambig|printf' || true)
+    [ -z "$extra" ] || fail "gc_$p.exe links what it never calls:" $extra
+done

@@ -2,9 +2,10 @@ cmake_minimum_required(VERSION 3.25)
 # Compiles the public header with COMPILER and FLAGS as LANG (c or c++) in
 # the standard STD, under the strictest warnings of the language as errors,
 # alone and next to the system's <unistd.h> and <getopt.h> in either order,
-# and with its own struct option.  STD may name alternatives, "c++23|c++2b":
-# the first the compiler takes; a compiler that takes none skips the check.
-# INCLUDE_DIR holds optscan/getopt.h; WORK_DIR takes the translation units.
+# with its own struct option, and as the program's own <getopt.h>.  STD may
+# name alternatives, "c++23|c++2b": the first the compiler takes; a compiler
+# that takes none skips the check.  INCLUDE_DIR holds optscan/getopt.h,
+# FORWARD is the forwarding <getopt.h>; WORK_DIR takes the translation units.
 
 # name|headers before ours|headers after ours|macros defined first.  The
 # "own struct option" ones pretend the platform has no <getopt.h>: the
@@ -113,6 +114,34 @@ foreach(order IN LISTS orders)
     if(NOT rc EQUAL 0)
         string(APPEND failed "--- ${name} (${source}):\n${out}\n")
     endif()
+endforeach()
+
+# The header as the program's own <getopt.h>, from a directory on the
+# include path: copied in there, or reached through the forwarding header
+# that the library installs on request (FORWARD); with the C library's
+# <unistd.h> before and after.
+file(MAKE_DIRECTORY ${WORK_DIR}/own ${WORK_DIR}/forward)
+file(COPY_FILE ${INCLUDE_DIR}/optscan/getopt.h ${WORK_DIR}/own/getopt.h)
+file(COPY_FILE ${FORWARD} ${WORK_DIR}/forward/getopt.h)
+foreach(layout IN ITEMS own forward)
+    foreach(order IN ITEMS first after)
+        set(tu "${posix}")
+        if(order STREQUAL "first")
+            string(APPEND tu "#include <unistd.h>\n#include <getopt.h>\n")
+        else()
+            string(APPEND tu "#include <getopt.h>\n#include <unistd.h>\n")
+        endif()
+        string(APPEND tu "#ifndef OPTSCAN_GETOPT_H\n#error \"<getopt.h> is not optscan's\"\n#endif\n")
+        string(APPEND tu "#include \"${CMAKE_CURRENT_LIST_DIR}/uses.inc\"\n")
+        set(source ${WORK_DIR}/${layout}_getopt_h_unistd_${order}.${ext})
+        file(WRITE ${source} "${tu}")
+        execute_process(COMMAND ${compile} ${warnings} -Werror -DOPTSCAN_PLATFORM_NOTHROW=${nothrow}
+                                -I${WORK_DIR}/${layout} -I${INCLUDE_DIR} ${source}
+                        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+        if(NOT rc EQUAL 0)
+            string(APPEND failed "--- the program's own <getopt.h> (${layout}), unistd.h ${order} (${source}):\n${out}\n")
+        endif()
+    endforeach()
 endforeach()
 
 if(failed)

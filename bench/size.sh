@@ -1,0 +1,78 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# size.sh [WORK]: builds small programs against the library and prints
+# what the scanner costs in them, for Cortex-M3 (Thumb-2, newlib-nano,
+# unused sections dropped) and x86-64 (-Os, static, unused sections
+# dropped):
+#   (a) the scanner's own code and data in the linked program: the sizes
+#       of the symbols that the library's objects define, added up;
+#   (b) the growth of the whole program (text + data + bss) over the same
+#       program without a scanner;
+# for a program that calls only getopt, one that calls getopt_long, and
+# one on states only (optscan_getopt); and the printf-family functions a
+# program has that the one without a scanner lacks.
+set -eu
+export LC_ALL=C # one collation for sort, comm and join
+src=$(cd "$(dirname "$0")/.." && pwd)
+work=${1:-${TMPDIR:-/tmp}/optscan-size}
+rm -rf "$work"
+mkdir -p "$work/optscan"
+cp "$src/src/getopt.h" "$work/optscan/"
+cd "$work"
+
+cat >none.c <<'P'
+int main(int argc, char **argv) { return argc > 1 && argv[1][0] == 'x'; }
+P
+cat >getopt.c <<'P'
+#include <optscan/getopt.h>
+int main(int argc, char **argv) { int n = 0; while (getopt(argc, argv, "ab:") != -1) ++n; return n; }
+P
+cat >getopt_long.c <<'P'
+#include <optscan/getopt.h>
+static const struct option longopts[] = {{"all", no_argument, 0, 'a'}, {"block", required_argument, 0, 'b'}, {0, 0, 0, 0}};
+int main(int argc, char **argv) { int n = 0; while (getopt_long(argc, argv, "ab:", longopts, 0) != -1) ++n; return n; }
+P
+cat >state.c <<'P'
+#include <optscan/getopt.h>
+int main(int argc, char **argv)
+{
+    struct optscan_state st = OPTSCAN_STATE_INIT;
+    int n = 0;
+    while (optscan_getopt(&st, argc, argv, "ab:") != -1) ++n;
+    return n;
+}
+P
+
+# measure TARGET PREFIX CFLAGS LDFLAGS
+measure() {
+    target=$1 prefix=$2 cflags=$3 ldflags=$4
+    cc=${prefix}gcc cxx=${prefix}g++ nm=${prefix}nm size=${prefix}size
+    if ! command -v "$cc" >/dev/null || ! command -v "$cxx" >/dev/null; then
+        printf '%-10s | %s not found: skipped\n' "$target" "$cc"
+        return
+    fi
+    d=$target
+    mkdir -p "$d"
+    flags="$cflags -ffunction-sections -fdata-sections"
+    $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/getopt.cpp" -o "$d/getopt_lib.o"
+    $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/getopt_names.cpp" -o "$d/getopt_names.o"
+    $nm --defined-only "$d/getopt_lib.o" "$d/getopt_names.o" | awk 'NF == 3 { print $3 }' | sort -u >"$d/lib.names"
+    for p in none getopt getopt_long state; do
+        $cc $flags -I. -c $p.c -o "$d/$p.o"
+        case $p in none) objs= ;; *) objs="$d/getopt_lib.o $d/getopt_names.o" ;; esac
+        $cc $flags $ldflags -Wl,--gc-sections "$d/$p.o" $objs -o "$d/$p.elf"
+        $nm "$d/$p.elf" | awk '{ print $NF }' | sort -u >"$d/$p.names"
+    done
+    base=$($size "$d/none.elf" | awk 'NR == 2 { print $4 }')
+    for p in getopt getopt_long state; do
+        own=$($nm -S -t d --defined-only "$d/$p.elf" | awk 'NF == 4 { print $2, $4 }' | sort -k2 |
+              join -1 2 -2 1 - "$d/lib.names" | awk '{ s += $2 } END { print s + 0 }')
+        total=$($size "$d/$p.elf" | awk 'NR == 2 { print $4 }')
+        printfs=$(comm -13 "$d/none.names" "$d/$p.names" | grep -E 'printf' | tr '\n' ' ')
+        printf '%-10s | %-11s | %6d | %6d | %s\n' "$target" "$p" "$own" $((total - base)) "${printfs:-none}"
+    done
+}
+
+printf '%-10s | %-11s | %6s | %6s | %s\n' target program "(a) B" "(b) B" "printf family brought in"
+measure cortex-m3 arm-none-eabi- "-mcpu=cortex-m3 -mthumb -Os" "--specs=nano.specs --specs=nosys.specs"
+measure x86-64 "" "-Os" "-static"

@@ -1,0 +1,3 @@
+// SPDX-License-Identifier: MIT
+// The program of own_getopt.c, compiled as C++.
+#include "own_getopt.c"
