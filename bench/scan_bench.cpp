@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // $Id$
 // Speed of the option scanner per element of the argument vector, set
 // against the floor (reading the first two bytes of every element), and the

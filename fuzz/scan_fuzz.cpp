@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: every input is one getopt scan (or one through a state), judged by the
 // invariants of tests/scan_check.h; a broken one aborts with the case as a
 // table row on standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // $Id$
 // The option scanner: one letter or one long option per call, the
 // look-ahead for separated arguments, and the three orderings of operands,

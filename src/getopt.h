@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* $Id$ */
 /* optscan: the standard getopt option scanner, with a look-ahead for
  * separated option arguments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // $Id$
 // The standard names: getopt, getopt_long, getopt_long_only and their
 // variables, over one process-wide scan state.  An object of their own, so

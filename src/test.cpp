@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // $Id$
 // The demonstration program: scans its own command line and reports what it
 // found.  No option has any further effect.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* States from C: two scans interleaved, one vector scanned twice, and
  * eight threads scanning at once, each on states of its own.  Prints only
  * failures; exits 1 after any. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // $Id$
 // The program `test` run as a process: for whole command lines, its standard
 // output, standard error and exit status, byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan loop in one process: clusters, arguments, the look-ahead, errors
 // and diagnostics, in-order mode, the optind rule and the reset rule.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random command lines, each scanned to the end and judged by the scan
 // invariants of scan_check.h.  OPTSCAN_SCANS sets the number of scans
 // (default 100000), OPTSCAN_SEED the seed; a fault prints both and the case

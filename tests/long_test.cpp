@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long options: matching, arguments, results and errors, the suggestion,
 // the ordering modes with the look-ahead, getopt_long_only and its
 // fallback to letters, calls of the three functions mixed on one scan,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Non-option elements under option strings without a leading '-': stop
 // mode, permute mode and POSIXLY_CORRECT, with the vector after every call,
 // and every element handed out exactly once.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What the in-process tests need from the operating system and its C
 // runtime, in one place: the page size, memory behind which access faults,
 // the environment, standard error caught in a file, and threads.  A

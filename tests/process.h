@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // $Id$
 // The program under test started as a process, by POSIX or by the Windows
 // API, and what a command line can carry to it on each platform.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Invariants of one whole scan by getopt, getopt_long or getopt_long_only,
 // judged only from what a caller can see: the results, optarg, optind,
 // optopt, *longindex, the flags, standard error and the vector.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Vectors, stderr capture and a checked run of getopt (or of any call of
 // the same kind) for the in-process scanner tests.
 #ifndef OPTSCAN_TESTS_SCAN_UTIL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scanner objects: each scan is its own, apart from getopt's and from each
 // other's.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C scan state: the same scans through the standard functions and
 // through a state give the same results call by call, the same
 // diagnostics and the same vectors; a state leaves the public variables

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the toolchain files share: a GNU cross toolchain named by its triple
 # (and SUFFIX, as in "-posix"), with the target's libraries and headers in
 # /usr/TRIPLE and the build machine's programs used as they are.

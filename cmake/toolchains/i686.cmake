@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit x86 Linux (glibc).  The programs run natively: they are linked
 # against the cross toolchain's own loader and libraries, so the host needs
 # no 32-bit C library of its own.

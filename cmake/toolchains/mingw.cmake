@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # x86_64 Windows with MinGW-w64 GCC (posix threads), the programs run under
 # Wine in a prefix of the build's own.
 set(CMAKE_SYSTEM_NAME Windows)

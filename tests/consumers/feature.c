@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A program that selects the C library's declarations with a feature
  * macro (given on the command line, ahead of every header) and sees the
  * C library's <unistd.h> before or after ours (SYSTEM_FIRST): its call of

@@ -1,2 +1,3 @@
+// SPDX-License-Identifier: MIT
 // feature.c, as C++.
 #include "feature.c"

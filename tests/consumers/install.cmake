@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Installs the build tree BUILD_DIR into a fresh PREFIX and checks what
 # landed there.  LIBDIR, INCLUDEDIR, BINDIR and MANDIR are the project's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Compiles the consumers SOURCES (file names in this directory, .c or
 # .cpp) with nothing but the flags that `pkg-config --cflags --libs optscan`

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A C program that knows only the standard interface.  It must see the
  * library's getopt and variables, not the C library's: the initial optind
  * of 0 and the look-ahead tell them apart. */

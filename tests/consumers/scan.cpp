@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++ program that uses the range-for form and reads the operands after
 // the loop.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # The file FILE (a library or a linked program) must define none of the
 # standard scanner names, so that the program's own, or the C library's,

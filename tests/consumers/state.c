@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A C program that scans two vectors with a state each.  With the
  * standard names it uses none of them, so that a static link brings none
  * of them in (see standard-names.cmake).  Against a library built without

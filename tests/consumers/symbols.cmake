@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Every reference to a scanner name in the objects OBJECTS (a list) must be
 # to a symbol that the library file LIBRARY defines, so that no call or

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # vendor.sh SRC WORK CC CXX [EMULATOR...]: builds programs against a copy of
 # the library in a tree of their own, as a project that vendors it would,
 # with plain compiler commands and no build system, and runs them (through

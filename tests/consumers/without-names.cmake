@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Builds the library of the source tree SOURCE_DIR without the standard
 # names (OPTSCAN_STANDARD_NAMES=OFF) in BUILD_DIR with the toolchain

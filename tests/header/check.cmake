@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Compiles the public header with COMPILER and FLAGS as LANG (c or c++) in
 # the standard STD, under the strictest warnings of the language as errors,

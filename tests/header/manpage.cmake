@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Renders the manual page PAGE with groff (all warnings on), mandoc's lint
 # and man; any diagnostic fails.  Says "skipped" without groff.
