@@ -124,7 +124,9 @@ int end_from(const call &c, int i)
     return i;
 }
 
-bool is_marker(const char *e) { return std::strcmp(e, "--") == 0; }
+// Byte by byte: a program that needs no other string comparison then links
+// none.
+bool is_marker(const char *e) { return e[0] == '-' && e[1] == '-' && e[2] == '\0'; }
 
 // The ordering of the whole scan, decided when it first matters and then
 // kept, so that a later call with another option string, or a change of
@@ -377,14 +379,34 @@ void increment_index(call &c)
     s.opt_offset = 1;
 }
 
-// Three reversals make a rotation in a few bytes of code, where the
-// library's own rotation would be inlined at many times the size.
+// Reverses [first, last).
 NOINLINE void reverse(char **first, char **last)
 {
     while (first < last && first < --last) {
         char *kept = *first;
         *first++ = *last;
         *last = kept;
+    }
+}
+
+// Rotates [first, last) so that mid comes first.  A short run in front goes
+// through a small buffer while the rest moves at once, the usual case when
+// operands and options alternate; a long one takes three reversals, in a
+// few bytes of code where the library's own rotation would be inlined at
+// many times the size.
+void rotate(char **first, char **mid, char **last)
+{
+    constexpr std::size_t small = 8;
+    char *kept[small];
+    const std::size_t left = static_cast<std::size_t>(mid - first), right = static_cast<std::size_t>(last - mid);
+    if (left <= small) {
+        std::memcpy(kept, first, left * sizeof *first);
+        std::memmove(first, mid, right * sizeof *first);
+        std::memcpy(first + right, kept, left * sizeof *first);
+    } else {
+        reverse(first, mid);
+        reverse(mid, last);
+        reverse(first, last);
     }
 }
 
@@ -417,17 +439,7 @@ NOINLINE int permute_argv_once(call &c)
             break; // an option element, or the marker
     }
     const int run = next - first;
-    // A run of one, the usual case when operands and options alternate, is a
-    // single overlapping move of the tail.
-    if (run == 1) {
-        char *kept = argv[first];
-        std::memmove(&argv[first], &argv[first + 1], static_cast<std::size_t>(end - first - 1) * sizeof *argv);
-        argv[end - 1] = kept;
-    } else {
-        reverse(argv + first, argv + next);
-        reverse(argv + next, argv + end);
-        reverse(argv + first, argv + end);
-    }
+    rotate(argv + first, argv + next, argv + end);
     s.nonopt += run;
     // argv_index2 stays on its element as the stretch in front of it moves.
     if (s.argv_index2 < end && first < s.argv_index2)

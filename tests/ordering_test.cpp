@@ -141,6 +141,8 @@ const row rows[] = {
     // marker, at an argument a look-ahead took, or at the set-aside operands.
     {A, "ab", {"x", "y", "-a", "z", "w", "-b"}, "'a'@2 'b'@3 -1@3", "-a z w -b x y | -a -b x y z w | -a -b x y z w", ""},
     {A, "ab", {"x", "y", "--", "z"}, "-1@2", "-- x y z", ""},
+    {A, "ab", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "-a", "z", "-b"}, "'a'@2 'b'@3 -1@3",
+     "-a z -b 1 2 3 4 5 6 7 8 9 | -a -b 1 2 3 4 5 6 7 8 9 z | -a -b 1 2 3 4 5 6 7 8 9 z", ""},
     {A, "o:", {"-o", "-", "-", "x", "y"}, "'o'=x@2 -1@3", "-o - - x y | -o x - - y", ""},
     {A, "ab", {"x", "-a", "y", "z"}, "'a'@2 -1@2", "-a y z x | -a x y z", ""},
     // A set-aside element is never taken as an argument.
