@@ -15,12 +15,15 @@
 
 // Code layout hints only; a compiler without them loses nothing else.
 #if defined(__GNUC__)
+#define INLINE [[gnu::always_inline]] inline
 #define NOINLINE [[gnu::noinline]]
 #define COLD [[gnu::noinline, gnu::cold]]
 #elif defined(_MSC_VER)
+#define INLINE __forceinline
 #define NOINLINE __declspec(noinline)
 #define COLD __declspec(noinline)
 #else
+#define INLINE inline
 #define NOINLINE
 #define COLD
 #endif
@@ -94,8 +97,8 @@ struct found {
 // (its match, the single-dash rule, the diagnostics and the suggestion).
 // Long is false for getopt: its calls never reach the long-option code, so
 // a program that links only getopt leaves that code out.
-template <bool Long> inline int run(call &c, int *longindex);
-void reset(scan_state &s, char **argv, int argc);
+template <bool Long> INLINE int run(call &c, int *longindex);
+INLINE void reset(scan_state &s, char **argv, int argc);
 template <bool Long> inline int pass(call &c);
 COLD void report_letter(const call &c, const char *what, unsigned char letter);
 const char *lookup(const char *optstring, unsigned char letter);
@@ -116,9 +119,16 @@ int distance(const char *a, std::size_t n, const char *b, std::size_t m);
 // order, so it meets a null element before anything behind it.
 char *elem(const call &c, int i) { return i < c.argc ? c.argv[i] : nullptr; }
 
+// The count of the scan in progress.  prev_argc is negative for a vector
+// that ends at a null element before argv[argc], so that only such a vector
+// pays for finding its end.
+int prev_count(const scan_state &s) { return s.prev_argc < 0 ? -s.prev_argc : s.prev_argc; }
+
 // The index of the end of the vector, from an index i at or before it.
 int end_from(const call &c, int i)
 {
+    if (c.s.prev_argc > 0)
+        return c.argc;
     while (elem(c, i) != nullptr)
         ++i;
     return i;
@@ -132,14 +142,14 @@ bool is_marker(const char *e) { return e[0] == '-' && e[1] == '-' && e[2] == '\0
 // kept, so that a later call with another option string, or a change of
 // POSIXLY_CORRECT, cannot hand out an element a second time.  Only asked
 // for when an operand matters, since it reads the environment.
-COLD int decide_mode(const char *optstring)
+int decide_mode(const char *optstring)
 {
     if (optstring[0] == '-')
         return in_order;
     return optstring[0] == '+' || std::getenv("POSIXLY_CORRECT") != nullptr ? stop : permute;
 }
 
-int mode(call &c)
+NOINLINE int mode(call &c)
 {
     if (c.s.mode == undecided)
         c.s.mode = decide_mode(c.optstring);
@@ -204,11 +214,11 @@ private:
 // another count, and only then; the option string plays no part.
 // optreset asks for one as well, and any call that sees it clears it.
 // Inline, so that each public function works on its state in place.
-template <bool Long> inline int run(call &c, int *longindex)
+template <bool Long> INLINE int run(call &c, int *longindex)
 {
     optscan_state &st = c.st;
     scan_state &s = c.s;
-    if (st.optreset != 0 || c.argv != s.prev_argv || c.argc != s.prev_argc) {
+    if (st.optreset != 0 || c.argv != s.prev_argv || c.argc != prev_count(s)) {
         st.optreset = 0;
         reset(s, c.argv, c.argc);
     }
@@ -227,10 +237,13 @@ template <bool Long> inline int run(call &c, int *longindex)
     return result;
 }
 
-void reset(scan_state &s, char **argv, int argc)
+INLINE void reset(scan_state &s, char **argv, int argc)
 {
+    int end = 0;
+    while (argv != nullptr && end < argc && argv[end] != nullptr)
+        ++end;
     s.prev_argv = argv;
-    s.prev_argc = argc;
+    s.prev_argc = argc <= 0 ? 0 : end < argc ? -argc : argc; // nothing is scanned of a count below 1
     s.argv_index = 1;
     s.argv_index2 = 1;
     s.opt_offset = 1;
@@ -351,13 +364,8 @@ NOINLINE char *look_ahead(call &c)
         return nullptr;
     // A set-aside operand is never an argument: those are the last nonopt
     // elements before the end.
-    if (s.nonopt > 0) {
-        int i = s.argv_index2;
-        for (int n = 0; n <= s.nonopt && elem(c, i) != nullptr; ++n)
-            ++i;
-        if (i - s.argv_index2 <= s.nonopt)
-            return nullptr;
-    }
+    if (s.nonopt > 0 && s.argv_index2 >= end_from(c, s.argv_index2) - s.nonopt)
+        return nullptr;
     return c.argv[s.argv_index2];
 }
 

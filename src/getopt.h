@@ -193,7 +193,7 @@ struct optscan_state {
     struct {
         char **prev_argv;  /* the vector of the scan in progress (identity only) */
         size_t opt_offset; /* next letter inside the element at argv_index; never at its end */
-        int prev_argc;
+        int prev_argc;     /* its count; negated when the vector ends at a null element before it */
         int argv_index;  /* the scan position */
         int argv_index2; /* where the latest look-ahead stopped; >= any taken argument */
         int nonopt;      /* operands set aside in the last nonopt slots of the vector */
