@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/variant.cmake)
 # Installs the build tree BUILD_DIR (whose library is shared when SHARED is
 # ON) and the library of the other kind, built from SOURCE_DIR in OTHER_DIR
 # with the toolchain arguments TOOLCHAIN, into one fresh PREFIX, as a
@@ -20,12 +21,7 @@ else()
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} OUTPUT_QUIET
                 COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${OTHER_DIR} ${TOOLCHAIN} -DBUILD_TESTING=OFF
-                        -DOPTSCAN_BUILD_BENCH=OFF -DBUILD_SHARED_LIBS=${other}
-                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${OTHER_DIR} --target optscan OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${OTHER_DIR} --prefix ${PREFIX} OUTPUT_QUIET
-                COMMAND_ERROR_IS_FATAL ANY)
+install_variant(${OTHER_DIR} ${PREFIX} -DBUILD_SHARED_LIBS=${other})
 
 set(problems "")
 string(REGEX MATCH "^[0-9]+" major ${VERSION})

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/variant.cmake)
 # Builds the library of the source tree SOURCE_DIR with the forwarding
 # <getopt.h> (OPTSCAN_INSTALL_GETOPT_H=ON) in BUILD_DIR with the toolchain
 # arguments TOOLCHAIN (a list), shared where SHARED is true, installs it
@@ -9,12 +10,7 @@ cmake_minimum_required(VERSION 3.25)
 # them; INCLUDEDIR, LIBDIR, BINDIR are the install directories, LIBRARY the
 # library's file name for a shared build.
 file(REMOVE_RECURSE ${BUILD_DIR} ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} ${TOOLCHAIN} -DOPTSCAN_INSTALL_GETOPT_H=ON
-                        -DBUILD_TESTING=OFF -DOPTSCAN_BUILD_BENCH=OFF -DBUILD_SHARED_LIBS=${SHARED}
-                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target optscan OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} OUTPUT_QUIET
-                COMMAND_ERROR_IS_FATAL ANY)
+install_variant(${BUILD_DIR} ${PREFIX} -DOPTSCAN_INSTALL_GETOPT_H=ON -DBUILD_SHARED_LIBS=${SHARED})
 set(problems "")
 if(NOT EXISTS ${PREFIX}/${INCLUDEDIR}/optscan/compat/getopt.h)
     string(APPEND problems "missing: ${INCLUDEDIR}/optscan/compat/getopt.h\n")

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/variant.cmake)
 # Builds the library of the source tree SOURCE_DIR without the standard
 # names (OPTSCAN_STANDARD_NAMES=OFF) in BUILD_DIR with the toolchain
 # arguments TOOLCHAIN (a list) and BUILD_SHARED_LIBS, installs it into a
@@ -8,12 +9,7 @@ cmake_minimum_required(VERSION 3.25)
 # directories, LIBRARY the library's file name, LINKER_FILE that of its
 # import library on Windows.
 file(REMOVE_RECURSE ${BUILD_DIR} ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} ${TOOLCHAIN} -DOPTSCAN_STANDARD_NAMES=OFF
-                        -DBUILD_TESTING=OFF -DOPTSCAN_BUILD_BENCH=OFF -DBUILD_SHARED_LIBS=${BUILD_SHARED_LIBS}
-                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target optscan OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} OUTPUT_QUIET
-                COMMAND_ERROR_IS_FATAL ANY)
+install_variant(${BUILD_DIR} ${PREFIX} -DOPTSCAN_STANDARD_NAMES=OFF -DBUILD_SHARED_LIBS=${BUILD_SHARED_LIBS})
 # A DLL's names are read from its import library.
 if(LIBRARY MATCHES "[.]dll$")
     set(library ${PREFIX}/${LIBDIR}/${LINKER_FILE})
