@@ -688,13 +688,20 @@ extern "C" int optscan_getopt_long_only(optscan_state *st, int argc, char *const
 // their inline code: programs built against it keep running on this
 // library, on the one implementation.  Their scan state is the library's
 // alone to read; it holds the same fields, but the offset inside a cluster
-// in an int and the ordering mode in the slot once used for a second
-// marker flag.
+// in an int, and the ordering mode where 1.0 kept a second marker flag.
+// Its definition stays the one those programs compiled, names and all: a
+// link-time optimiser holds every definition of the type to that one.
 namespace optscan::detail {
 
 struct scan_state {
-    char **prev_argv;
-    int prev_argc, argv_index, argv_index2, opt_offset, dashdash, mode, nonopt;
+    char **prev_argv; // the vector of the scan in progress (identity only)
+    int prev_argc;
+    int argv_index;  // the scan position
+    int argv_index2; // where the latest look-ahead stopped; >= any taken argument
+    int opt_offset;  // next letter inside the element at argv_index; never at its end
+    int dashdash;    // as dashdash of a state
+    int dashdash2;   // the ordering mode, as mode of a state
+    int nonopt;      // operands set aside in the last nonopt slots of the vector
 };
 OPTSCAN_API int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
                      int err) noexcept;
@@ -709,16 +716,18 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg
     p.argv_index2 = s.argv_index2;
     p.opt_offset = static_cast<std::size_t>(s.opt_offset);
     p.dashdash = s.dashdash;
-    p.mode = s.mode;
+    p.mode = s.dashdash2;
     p.nonopt = s.nonopt;
     st.opterr = err;
     st.optopt = opt;
     const int result = optscan_getopt(&st, argc, argv, optstring);
     // A cluster of more letters than the int holds goes on with the next
-    // element once the first INT_MAX letters are read.
+    // element once the first INT_MAX letters are read; the index handed
+    // back is the one the next call starts from.
     if (p.opt_offset > static_cast<std::size_t>(INT_MAX)) {
         call c = make_call(&st, argc, argv, optstring, nullptr, false);
         increment_index(c);
+        st.optind = p.argv_index;
     }
     s.prev_argv = p.prev_argv;
     s.prev_argc = p.prev_argc;
@@ -726,7 +735,7 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg
     s.argv_index2 = p.argv_index2;
     s.opt_offset = static_cast<int>(p.opt_offset);
     s.dashdash = p.dashdash;
-    s.mode = p.mode;
+    s.dashdash2 = p.mode;
     s.nonopt = p.nonopt;
     arg = st.optarg;
     ind = st.optind;
