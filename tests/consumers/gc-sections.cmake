@@ -16,6 +16,7 @@ function(names file out)
     string(REPLACE "(anonymous namespace)::" "" listed "${listed}")
     string(REGEX REPLACE "[(][^\n]*" "" listed "${listed}")
     string(REPLACE "\n" ";" listed "${listed}")
+    list(FILTER listed EXCLUDE REGEX "^[.]") # section symbols
     list(REMOVE_DUPLICATES listed)
     set(${out} ${listed} PARENT_SCOPE)
 endfunction()
