@@ -323,6 +323,43 @@ TEST(Options, InOrderOperandsComeThroughTheLoop)
     EXPECT_EQ(seen, "axb");
 }
 
+// The operands end where the scan found the vector's end: at argv[argc],
+// or at a null element before it, with argc larger than the vector.  The
+// vector stands in front of an inaccessible page, so that a range reaching
+// past its terminating null faults.
+TEST(Options, OperandsEndWhereTheVectorEnds)
+{
+    struct row {
+        const char *optstring;
+        std::vector<const char *> elements; // the terminating null follows
+        int argc;
+        std::vector<std::string> operands;
+    } rows[] = {
+        {"a", {"p", "x", "-a"}, 5, {"x"}},
+        {"a", {"p", "x", "-a", nullptr}, 5, {"x"}},
+        {"a", {"p", "x", nullptr, "-a"}, 4, {"x"}},
+        {"+a", {"p", "-a", nullptr, "y"}, 4, {}},
+        {"-a", {"p", "x", "-a"}, 4, {}},
+        {"a", {"p", "x", "y"}, 2, {"x"}},
+        {"a", {"p", "x", "y"}, 3, {"x", "y"}},
+    };
+    for (const row &r : rows) {
+        const std::size_t slots = r.elements.size() + 1;
+        char **argv = static_cast<char **>(platform::guarded(slots * sizeof(char *))) - slots;
+        std::vector<std::string> text;
+        for (const char *e : r.elements)
+            text.emplace_back(e == nullptr ? "" : e);
+        for (std::size_t i = 0; i < r.elements.size(); ++i)
+            argv[i] = r.elements[i] == nullptr ? nullptr : text[i].data();
+        argv[r.elements.size()] = nullptr;
+        optscan::options opts(r.argc, argv, r.optstring);
+        for (auto opt : opts)
+            static_cast<void>(opt);
+        const std::vector<std::string> operands(opts.operands().begin(), opts.operands().end());
+        EXPECT_EQ(operands, r.operands) << r.optstring << ", " << r.elements.size() << " elements, count " << r.argc;
+    }
+}
+
 TEST(Options, EmptyVectorEndsAtOnce)
 {
     char *none[] = {nullptr};
