@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform.h" // stderr_capture, on_threads
+#include "scanner_1_0.h"
 
 #include <string>
 #include <type_traits>
@@ -61,40 +62,6 @@ template <class Scanner> std::string trace(Scanner &s)
     }
     return out + " (no end)";
 }
-
-} // namespace
-
-// What the scanner objects of the 1.0 header call from their inline code:
-// programs built against that header must still link and scan alike.
-namespace optscan::detail {
-struct scan_state {
-    char **prev_argv;
-    int prev_argc, argv_index, argv_index2, opt_offset, dashdash, dashdash2, nonopt;
-};
-int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
-         int err) noexcept;
-} // namespace optscan::detail
-
-namespace {
-
-// The 1.0 header's scanner object, as its inline code was.
-class scanner_10 {
-public:
-    scanner_10(int argc, char *argv[], const char *optstring) : argc_(argc), argv_(argv), optstring_(optstring) {}
-    int next() { return optscan::detail::scan(state_, argc_, argv_, optstring_, arg_, index_, error_letter_, 0); }
-    char *arg() const { return arg_; }
-    int index() const { return index_; }
-    int error_letter() const { return error_letter_; }
-
-private:
-    optscan::detail::scan_state state_{};
-    int argc_;
-    char **argv_;
-    const char *optstring_;
-    char *arg_ = nullptr;
-    int index_ = 0;
-    int error_letter_ = '?';
-};
 
 TEST(Scanner, GivesWhatGetoptGives)
 {
