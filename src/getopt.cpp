@@ -33,23 +33,27 @@
 // pieces of a long one; a platform without stream locks has no threads to
 // keep out.  Where the stream has a file below it, FILE_OF names it and
 // WRITE_FILE writes to it past the stream's buffer, whatever buffering the
-// stream has; a negative FILE_OF (bare metal: the stream is all there is)
-// leaves the line to the stream, which is flushed behind it.
+// stream has; a negative FILE_OF leaves the line to the stream, which is
+// flushed behind it.  FILES is 0 where no stream has a file below it (bare
+// metal: the stream is all there is), so that no code for files is left.
 #if defined(_WIN32)
 #include <io.h> // _write
 #define LOCK_STREAM(f) _lock_file(f)
 #define UNLOCK_STREAM(f) _unlock_file(f)
+#define FILES 1
 #define FILE_OF(f) _fileno(f)
 #define WRITE_FILE(fd, s, n) _write(fd, s, static_cast<unsigned>(std::min<std::size_t>(n, INT_MAX)))
 #elif defined(__unix__) || defined(__APPLE__)
 #include <unistd.h> // write
 #define LOCK_STREAM(f) flockfile(f)
 #define UNLOCK_STREAM(f) funlockfile(f)
+#define FILES 1
 #define FILE_OF(f) fileno(f)
 #define WRITE_FILE(fd, s, n) ::write(fd, s, n)
 #else
 #define LOCK_STREAM(f) ((void)(f))
 #define UNLOCK_STREAM(f) ((void)(f))
+#define FILES 0
 #define FILE_OF(f) ((void)(f), -1)
 #define WRITE_FILE(fd, s, n) ((void)(fd), (void)(s), (void)(n), -1)
 #endif
@@ -228,7 +232,7 @@ private:
     // the program.
     void write(const char *s, std::size_t n)
     {
-        while (fd >= 0 && n > 0) {
+        while (FILES && fd >= 0 && n > 0) {
             const auto w = WRITE_FILE(fd, s, n);
             if (w > 0) {
                 s += w;
