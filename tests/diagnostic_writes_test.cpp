@@ -29,39 +29,35 @@ struct segment {
     bool one_write;    // must arrive in one write, and one of its own
 };
 
-// An element for an unknown long option whose line is `size` bytes,
-// newline included, and the line.
-segment unknown(std::size_t size, std::string &element)
-{
-    const std::string head = "child: unknown option '--", tail = "'\n";
-    element = "--" + std::string(size - head.size() - tail.size(), 'z'); // too long to be compared for a suggestion
-    return {"a line of " + std::to_string(size) + " bytes", head + element.substr(2) + tail, size <= one_write};
-}
-
-struct scan {
-    std::vector<std::string> elements; // after the name
-    std::vector<segment> lines;
+// An element the child scans and the line the library writes for it.
+struct row {
+    std::string element;
+    segment line;
 };
 
-scan lines_to_write()
+// An unknown long option whose line is `size` bytes, newline included.
+row unknown(std::size_t size)
 {
-    scan s;
-    s.elements = {"-x", "-b", "--ver", "--outptu", "--verbose=1"};
-    s.lines = {
-        {"an invalid letter", "child: invalid option -- x\n", true},
-        {"a letter's missing argument", "child: option requires an argument -- b\n", true},
-        {"an ambiguous name", "child: ambiguous option '--ver' (--verbose, --version)\n", true},
-        {"a suggestion", "child: unknown option '--outptu'; did you mean '--output'?\n", true},
-        {"an argument not taken", "child: option '--verbose' takes no argument\n", true},
+    const std::string head = "child: unknown option '--", tail = "'\n";
+    const std::string name(size - head.size() - tail.size(), 'z'); // too long to be compared for a suggestion
+    return {"--" + name, {"a line of " + std::to_string(size) + " bytes", head + name + tail, size <= one_write}};
+}
+
+// In the order the child scans them.
+std::vector<row> rows()
+{
+    std::vector<row> r = {
+        {"-x", {"an invalid letter", "child: invalid option -- x\n", true}},
+        {"-b", {"a letter's missing argument", "child: option requires an argument -- b\n", true}},
+        {"--ver", {"an ambiguous name", "child: ambiguous option '--ver' (--verbose, --version)\n", true}},
+        {"--outptu", {"a suggestion", "child: unknown option '--outptu'; did you mean '--output'?\n", true}},
+        {"--verbose=1", {"an argument not taken", "child: option '--verbose' takes no argument\n", true}},
     };
-    for (std::size_t size : {one_write - 1, one_write, one_write + 1, std::size_t{3000}}) {
-        std::string element;
-        s.lines.push_back(unknown(size, element));
-        s.elements.push_back(element);
-    }
-    s.elements.push_back("--output"); // last: nothing behind it to take as its argument
-    s.lines.push_back({"a name's missing argument", "child: option '--output' requires an argument\n", true});
-    return s;
+    for (std::size_t size : {one_write - 1, one_write, one_write + 1, std::size_t{3000}})
+        r.push_back(unknown(size));
+    // Last: nothing behind it to take as its argument.
+    r.push_back({"--output", {"a name's missing argument", "child: option '--output' requires an argument\n", true}});
+    return r;
 }
 
 // Where the writes begin and end, as offsets into what arrived.
@@ -84,7 +80,7 @@ std::string shown(const std::vector<std::size_t> &writes)
 
 TEST(DiagnosticWrites, LeaveTheProcessDuringTheCallWholeAndInOrder)
 {
-    const scan s = lines_to_write();
+    const std::vector<row> scanned = rows();
     // The stream's buffering; "small" is shorter than most lines.
     for (const char *buffering : {"default", "full", "line", "none", "small"}) {
         // The program's own output left in the stream before the lines:
@@ -93,11 +89,13 @@ TEST(DiagnosticWrites, LeaveTheProcessDuringTheCallWholeAndInOrder)
         for (std::size_t own : {std::size_t{0}, std::size_t{4000}}) {
             SCOPED_TRACE(std::string("buffering ") + buffering + ", " + std::to_string(own) + " bytes of own output");
             std::vector<std::string> elements{"child", buffering, std::to_string(own), "ab:"};
-            elements.insert(elements.end(), s.elements.begin(), s.elements.end());
             std::vector<segment> expected;
             if (own > 0)
                 expected.push_back({"the program's own output", std::string(own - 1, 'o') + "\n", false});
-            expected.insert(expected.end(), s.lines.begin(), s.lines.end());
+            for (const row &r : scanned) {
+                elements.push_back(r.element);
+                expected.push_back(r.line);
+            }
             for (segment &e : expected)
                 e.bytes = process::text(e.bytes);
             expected.push_back({"the direct write after the scan", "[end]", true});
@@ -106,7 +104,7 @@ TEST(DiagnosticWrites, LeaveTheProcessDuringTheCallWholeAndInOrder)
             ASSERT_EQ(o.error, "");
             ASSERT_EQ(o.ended_by, "");
             EXPECT_EQ(o.out, "");
-            EXPECT_EQ(o.status, static_cast<int>(s.lines.size()));
+            EXPECT_EQ(o.status, static_cast<int>(scanned.size()));
 
             std::string all;
             for (const segment &e : expected)

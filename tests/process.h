@@ -538,8 +538,11 @@ inline Outcome spawn(const std::vector<std::string> &elements, bool posixly_corr
             const ssize_t got = read(fds[k], buf, sizeof buf);
             if (got > 0) {
                 dst[k]->append(buf, static_cast<std::size_t>(got));
-                if (k == 1 && messages) // one record, one write of the child
+                if (k == 1 && messages) { // one record, one write of the child
                     o.err_writes.push_back(static_cast<std::size_t>(got));
+                    if (static_cast<std::size_t>(got) == sizeof buf)
+                        o.error = "a write of the child may be longer than the buffer that reads it";
+                }
             } else if (got == 0 || errno != EINTR) {
                 close(fds[k]);
                 fds[k] = -1;
