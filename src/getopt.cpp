@@ -9,7 +9,7 @@
 #include <algorithm> // min
 #include <climits>   // INT_MAX: the 1.0 scan state's offset
 #include <cstddef>   // offsetof: the 1.1 layout
-#include <cstdio>    // fwrite and the stream locks: the diagnostics
+#include <cstdio>    // fflush, fwrite and the stream locks: the diagnostics
 #include <cstdlib>   // getenv: POSIXLY_CORRECT
 #include <cstring>   // strcmp, strcspn, strlen, memcpy, memmove
 
@@ -28,18 +28,34 @@
 #define COLD
 #endif
 
-// A diagnostic too long for one write keeps other writers of the stream
-// out between its pieces.  A platform without stream locks has no threads
-// to keep out.
+// How a diagnostic line leaves the process.  The stream is locked while
+// a line is written, so that other writers of it stay out between the
+// pieces of a long one; a platform without stream locks has no threads to
+// keep out.  Where the stream has a file below it, FILE_OF names it and
+// WRITE_FILE writes to it past the stream's buffer, whatever buffering the
+// stream has; a negative FILE_OF leaves the line to the stream, which is
+// flushed behind it.  FILES is 0 where no stream has a file below it (bare
+// metal: the stream is all there is), so that no code for files is left.
 #if defined(_WIN32)
+#include <io.h> // _write
 #define LOCK_STREAM(f) _lock_file(f)
 #define UNLOCK_STREAM(f) _unlock_file(f)
+#define FILES 1
+#define FILE_OF(f) _fileno(f)
+#define WRITE_FILE(fd, s, n) _write(fd, s, static_cast<unsigned>(std::min<std::size_t>(n, INT_MAX)))
 #elif defined(__unix__) || defined(__APPLE__)
+#include <unistd.h> // write
 #define LOCK_STREAM(f) flockfile(f)
 #define UNLOCK_STREAM(f) funlockfile(f)
+#define FILES 1
+#define FILE_OF(f) fileno(f)
+#define WRITE_FILE(fd, s, n) ::write(fd, s, n)
 #else
 #define LOCK_STREAM(f) ((void)(f))
 #define UNLOCK_STREAM(f) ((void)(f))
+#define FILES 0
+#define FILE_OF(f) ((void)(f), -1)
+#define WRITE_FILE(fd, s, n) ((void)(fd), (void)(s), (void)(n), -1)
 #endif
 
 [[maybe_unused]] static const char ID[] = "$Id$";
@@ -157,8 +173,11 @@ NOINLINE int mode(call &c)
 }
 
 // One line of diagnostics, composed on the stack and written whole with
-// one write, so that lines of several threads or processes never
-// interleave.  A longer line goes out in pieces with the stream locked.
+// one write of its own to the stream's file, so that lines of several
+// threads or processes never interleave; a longer line goes out in pieces
+// with the stream locked.  What the program left in the stream's buffer
+// goes out first, and the whole line has left the process when end()
+// returns, so that a program that ends at once afterwards loses none of it.
 class line {
 public:
     // A program that gave no name (a null argv[0]) gets the line without
@@ -192,26 +211,48 @@ public:
     void end()
     {
         put('\n');
-        write(buf, len);
-        if (locked)
-            UNLOCK_STREAM(stderr);
+        flush();
+        if (fd < 0)
+            std::fflush(stderr);
+        UNLOCK_STREAM(stderr);
     }
 
 private:
+    // The first write of a line locks the stream and empties its buffer.
     void flush()
     {
         if (!locked) {
             LOCK_STREAM(stderr);
             locked = true;
+            std::fflush(stderr);
+            fd = FILE_OF(stderr);
         }
         write(buf, len);
         len = 0;
     }
-    static void write(const char *s, std::size_t n) { std::fwrite(s, 1, n, stderr); }
+    // What the file refuses, or a signal keeps from it, goes to the stream
+    // instead, for the rest of the line: the stream writes it when it can,
+    // or meets the same refusal and keeps it in its error indicator for
+    // the program.
+    void write(const char *s, std::size_t n)
+    {
+        while (FILES && fd >= 0 && n > 0) {
+            const auto w = WRITE_FILE(fd, s, n);
+            if (w > 0) {
+                s += w;
+                n -= static_cast<std::size_t>(w);
+            } else {
+                fd = -1;
+            }
+        }
+        if (n > 0)
+            std::fwrite(s, 1, n, stderr);
+    }
 
     char buf[256];
     std::size_t len = 0;
     bool locked = false;
+    int fd = -1; // the stream's file, once locked; -1: the stream itself
 };
 
 // One call on the state st.  A new scan starts on another vector or
