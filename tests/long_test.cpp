@@ -520,10 +520,10 @@ TEST(LongScanner, GivesWhatGetoptLongGives)
         {optscan::single_dash::yes, "vo:", {"-verb", "-out", "-v", "x", "-col=1", "--zz"},
          "0#8=@2 'o'#2=x@3 'v'@5 'c'#3=1@6 ?<0>@7 -1@7"},
         {optscan::single_dash::no, "vo:", {"--output"}, "?o#2=@2 -1@2"},
-        {optscan::single_dash::no, "vo:", {"--verb", "--out", "-v", "x", "--output=1"}, "0#8=@2 ?<0>@3 'v'@4 'o'#2=1@5 -1@5",
-         exact},
-        {optscan::single_dash::yes, "vo:", {"-verbo", "-out", "-verbose", "--col"}, "'v'@1 ?e@2 'o'=ut@3 'v'#0=@4 ?<0>@5 -1@5",
-         exact},
+        {optscan::single_dash::no, "vo:", {"--verb", "--out", "-v", "x", "--output=1"},
+         "0#8=@2 ?<0>@3 'v'@4 'o'#2=1@5 -1@5", exact},
+        {optscan::single_dash::yes, "vo:", {"-verbo", "-out", "-verbose", "--col"},
+         "'v'@1 ?e@2 'o'=ut@3 'v'#0=@4 ?<0>@5 -1@5", exact},
         {optscan::single_dash::no, "vo:", {"--verbo"}, "'v'#0=@2 -1@2", exact | 2}, // refused: none
     };
     for (const obj_row &r : obj_rows) {
