@@ -270,6 +270,9 @@ OPTSCAN_API const char *optscan_version(void) OPTSCAN_NOEXCEPT;
  * MSVC reports its standard in _MSVC_LANG; its __cplusplus stays 199711L
  * unless asked otherwise. */
 #if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) >= 201703L
+/* C++ linkage, whatever block the header is included in: older code
+ * includes C headers inside extern "C" { } of its own. */
+extern "C++" {
 #include <cstddef>     /* std::size_t */
 #include <type_traits> /* std::integral_constant, for std::tuple_size */
 #include <utility>     /* std::tuple_size and std::tuple_element, where structured bindings look */
@@ -326,7 +329,9 @@ public:
      * ones, or -1 for a bit it does not know. */
     int flags(int scan_flags) noexcept { return optscan_setflags(&state_, scan_flags); }
 
-    /* The operands once next() has returned -1: argv[index()] .. argv[argc - 1]. */
+    /* The operands once next() has returned -1: argv[index()] up to the
+     * vector's end, argv[argc] or an earlier null element, as the scan
+     * found it. */
     struct operand_range {
         char **first, **last;
         char **begin() const noexcept { return first; }
@@ -336,7 +341,11 @@ public:
     {
         if (argc_ <= 0 || index() <= 0 || index() > argc_)
             return {argv_, argv_};
-        return {argv_ + index(), argv_ + argc_};
+        char **const first = argv_ + index();
+        char **last = first;
+        while (last != argv_ + argc_ && *last != nullptr)
+            ++last;
+        return {first, last};
     }
 
 private:
@@ -425,6 +434,7 @@ template <> struct tuple_element<1, optscan::option> {
     using type = char *;
 };
 } /* namespace std */
+} /* extern "C++" */
 #endif /* C++17 */
 #endif /* __cplusplus */
 
