@@ -85,6 +85,12 @@ static_assert(offsetof(optscan_state, optind) == offsetof(state_1_1, optind) &&
 // The ordering of operands, fixed once per scan (mode 0: not yet).
 enum : int { undecided, in_order, stop, permute };
 
+// mode holds the ordering in its low bits and the scan flags above them:
+// a state has no other room, and the reset keeps the flags.
+constexpr int ordering_bits = 3, flag_shift = 2;
+constexpr int known_flags = OPTSCAN_EXACT_NAMES;
+static_assert(permute <= ordering_bits && (INT_MAX >> flag_shift) >= known_flags, "mode holds both");
+
 // dashdash: the scan met the marker, or only a look-ahead passed it.
 enum : int { marker_met = 1, marker_passed = 2 };
 
@@ -122,11 +128,13 @@ NOINLINE char *look_ahead(call &c);
 void increment_index(call &c);
 NOINLINE int permute_argv_once(call &c);
 bool long_option(call &c, const char *e, int &result);
+bool exact_names(const call &c);
 int long_result(call &c, int dashes, std::size_t len, const found &m);
 COLD void report_option(const call &c, const char *dashes, const char *name, const char *what);
 std::size_t name_length(const char *name);
-found match(const ::option *table, const char *name, std::size_t len);
+found match(const ::option *table, const char *name, std::size_t len, bool exact);
 COLD void report_long(const call &c, const char *what, const char *written, std::size_t len, const found &m);
+const char *completion(const ::option *table, const char *name, std::size_t len);
 const char *suggestion(const ::option *table, const char *name, std::size_t len);
 int distance(const char *a, std::size_t n, const char *b, std::size_t m);
 
@@ -167,9 +175,12 @@ int decide_mode(const char *optstring)
 
 NOINLINE int mode(call &c)
 {
-    if (c.s.mode == undecided)
-        c.s.mode = decide_mode(c.optstring);
-    return c.s.mode;
+    int m = c.s.mode & ordering_bits;
+    if (m == undecided) {
+        m = decide_mode(c.optstring);
+        c.s.mode |= m;
+    }
+    return m;
 }
 
 // One line of diagnostics, composed on the stack and written whole with
@@ -295,7 +306,7 @@ INLINE void reset(scan_state &s, char **argv, int argc)
     s.argv_index2 = 1;
     s.opt_offset = 1;
     s.dashdash = 0;
-    s.mode = undecided;
+    s.mode &= ~ordering_bits; // undecided, the flags kept
     s.nonopt = 0;
 }
 
@@ -515,12 +526,15 @@ bool long_option(call &c, const char *e, int &result)
     if (dashes == 1 && !c.long_only)
         return false;
     const std::size_t len = name_length(e + dashes);
-    const found m = match(c.table, e + dashes, len);
+    const found m = match(c.table, e + dashes, len, exact_names(c));
     if (dashes == 1 && m.index < 0 && lookup(c.optstring, static_cast<unsigned char>(e[1])) != nullptr)
         return false;
     result = long_result(c, dashes, len, m);
     return true;
 }
+
+// OPTSCAN_EXACT_NAMES: a name matches only when written whole.
+bool exact_names(const call &c) { return (c.s.mode >> flag_shift & OPTSCAN_EXACT_NAMES) != 0; }
 
 // The element at the scan position as the long option m: the whole element
 // is used up, whatever the outcome.  The argument follows the letters'
@@ -583,11 +597,11 @@ bool same_argument(int a, int b)
     return kind(a) == kind(b);
 }
 
-// An exact name wins, the first in table order.  Otherwise the one entry
-// whose name begins with the written one; several that would all give the
-// same result (has_arg, flag and val) count as the first of them.  An
-// empty name matches nothing.
-found match(const ::option *table, const char *name, std::size_t len)
+// An exact name wins, the first in table order.  Otherwise, unless exact
+// names are asked for, the one entry whose name begins with the written
+// one; several that would all give the same result (has_arg, flag and val)
+// count as the first of them.  An empty name matches nothing.
+found match(const ::option *table, const char *name, std::size_t len, bool exact)
 {
     int first = -1;
     bool ambiguous = false;
@@ -606,6 +620,8 @@ found match(const ::option *table, const char *name, std::size_t len)
             continue;
         if (n[len] == '\0')
             return {i, false};
+        if (exact)
+            continue; // an abbreviation, which is no match
         if (first < 0) {
             first = i;
         } else if (!ambiguous) {
@@ -620,7 +636,8 @@ found match(const ::option *table, const char *name, std::size_t len)
 
 // The line for an unknown or an ambiguous name, written as it was given up
 // to '=', dashes and all, whatever its length.  An ambiguous one lists every
-// entry it begins, in table order; an unknown one may get a suggestion.
+// entry it begins, in table order; an unknown one may get a suggestion:
+// with exact names, first the one name it abbreviates.
 COLD void report_long(const call &c, const char *what, const char *written, std::size_t len, const found &m)
 {
     const int dashes = written[1] == '-' ? 2 : 1;
@@ -637,10 +654,32 @@ COLD void report_long(const call &c, const char *what, const char *written, std:
                 sep = ", ";
             }
         l.put(')');
-    } else if (const char *close_name = suggestion(c.table, name, name_len)) {
-        l.put("; did you mean '").put(full_dashes).put(close_name).put("'?");
+    } else {
+        const char *close_name = exact_names(c) ? completion(c.table, name, name_len) : nullptr;
+        if (close_name == nullptr)
+            close_name = suggestion(c.table, name, name_len);
+        if (close_name != nullptr)
+            l.put("; did you mean '").put(full_dashes).put(close_name).put("'?");
     }
     l.end();
+}
+
+// The one table name that begins with the written one (a name listed twice
+// counts once); null when none or several do, and for an empty name, which
+// every name begins.
+const char *completion(const ::option *table, const char *name, std::size_t len)
+{
+    if (table == nullptr || len == 0)
+        return nullptr;
+    const char *only = nullptr;
+    for (const ::option *o = table; o->name != nullptr; ++o) {
+        if (std::strncmp(o->name, name, len) != 0)
+            continue;
+        if (only != nullptr && std::strcmp(only, o->name) != 0)
+            return nullptr;
+        only = o->name;
+    }
+    return only;
 }
 
 // Names longer than this are never compared, so that the distance needs no
@@ -709,6 +748,33 @@ extern "C" void optscan_init(optscan_state *st) noexcept
 {
     const optscan_state start = OPTSCAN_STATE_INIT;
     *st = start;
+}
+
+// The standard names' flags live here, not in their state, so that a
+// program that calls only the optscan_ functions links none of the
+// standard names; getopt_long and getopt_long_only copy them into their
+// state before each call, as they copy opterr.
+namespace optscan::detail {
+int names_flags = 0;
+} // namespace optscan::detail
+
+extern "C" int optscan_setflags(optscan_state *st, int flags) noexcept
+{
+    if ((flags & ~known_flags) != 0)
+        return -1;
+    if (st == nullptr) {
+#ifdef OPTSCAN_NO_STANDARD_NAMES
+        return -1; // a library without them
+#else
+        const int was = optscan::detail::names_flags;
+        optscan::detail::names_flags = flags;
+        return was;
+#endif
+    }
+    int &mode = st->private_.mode;
+    const int was = mode >> flag_shift;
+    mode = (mode & ordering_bits) | flags << flag_shift;
+    return was;
 }
 
 extern "C" int optscan_getopt(optscan_state *st, int argc, char *const argv[], const char *optstring) noexcept
