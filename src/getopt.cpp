@@ -9,7 +9,7 @@
 #include <algorithm> // min
 #include <climits>   // INT_MAX: the 1.0 scan state's offset
 #include <cstddef>   // offsetof: the 1.1 layout
-#include <cstdio>    // fwrite and the stream locks: the diagnostics
+#include <cstdio>    // fflush, fwrite and the stream locks: the diagnostics
 #include <cstdlib>   // getenv: POSIXLY_CORRECT
 #include <cstring>   // strcmp, strcspn, strlen, memcpy, memmove
 
@@ -28,18 +28,34 @@
 #define COLD
 #endif
 
-// A diagnostic too long for one write keeps other writers of the stream
-// out between its pieces.  A platform without stream locks has no threads
-// to keep out.
+// How a diagnostic line leaves the process.  The stream is locked while
+// a line is written, so that other writers of it stay out between the
+// pieces of a long one; a platform without stream locks has no threads to
+// keep out.  Where the stream has a file below it, FILE_OF names it and
+// WRITE_FILE writes to it past the stream's buffer, whatever buffering the
+// stream has; a negative FILE_OF leaves the line to the stream, which is
+// flushed behind it.  FILES is 0 where no stream has a file below it (bare
+// metal: the stream is all there is), so that no code for files is left.
 #if defined(_WIN32)
+#include <io.h> // _write
 #define LOCK_STREAM(f) _lock_file(f)
 #define UNLOCK_STREAM(f) _unlock_file(f)
+#define FILES 1
+#define FILE_OF(f) _fileno(f)
+#define WRITE_FILE(fd, s, n) _write(fd, s, static_cast<unsigned>(std::min<std::size_t>(n, INT_MAX)))
 #elif defined(__unix__) || defined(__APPLE__)
+#include <unistd.h> // write
 #define LOCK_STREAM(f) flockfile(f)
 #define UNLOCK_STREAM(f) funlockfile(f)
+#define FILES 1
+#define FILE_OF(f) fileno(f)
+#define WRITE_FILE(fd, s, n) ::write(fd, s, n)
 #else
 #define LOCK_STREAM(f) ((void)(f))
 #define UNLOCK_STREAM(f) ((void)(f))
+#define FILES 0
+#define FILE_OF(f) ((void)(f), -1)
+#define WRITE_FILE(fd, s, n) ((void)(fd), (void)(s), (void)(n), -1)
 #endif
 
 [[maybe_unused]] static const char ID[] = "$Id$";
@@ -68,6 +84,12 @@ static_assert(offsetof(optscan_state, optind) == offsetof(state_1_1, optind) &&
 
 // The ordering of operands, fixed once per scan (mode 0: not yet).
 enum : int { undecided, in_order, stop, permute };
+
+// mode holds the ordering in its low bits and the scan flags above them:
+// a state has no other room, and the reset keeps the flags.
+constexpr int ordering_bits = 3, flag_shift = 2;
+constexpr int known_flags = OPTSCAN_EXACT_NAMES;
+static_assert(permute <= ordering_bits && (INT_MAX >> flag_shift) >= known_flags, "mode holds both");
 
 // dashdash: the scan met the marker, or only a look-ahead passed it.
 enum : int { marker_met = 1, marker_passed = 2 };
@@ -106,11 +128,13 @@ NOINLINE char *look_ahead(call &c);
 void increment_index(call &c);
 NOINLINE int permute_argv_once(call &c);
 bool long_option(call &c, const char *e, int &result);
+bool exact_names(const call &c);
 int long_result(call &c, int dashes, std::size_t len, const found &m);
 COLD void report_option(const call &c, const char *dashes, const char *name, const char *what);
 std::size_t name_length(const char *name);
-found match(const ::option *table, const char *name, std::size_t len);
+found match(const ::option *table, const char *name, std::size_t len, bool exact);
 COLD void report_long(const call &c, const char *what, const char *written, std::size_t len, const found &m);
+const char *completion(const ::option *table, const char *name, std::size_t len);
 const char *suggestion(const ::option *table, const char *name, std::size_t len);
 int distance(const char *a, std::size_t n, const char *b, std::size_t m);
 
@@ -151,20 +175,30 @@ int decide_mode(const char *optstring)
 
 NOINLINE int mode(call &c)
 {
-    if (c.s.mode == undecided)
-        c.s.mode = decide_mode(c.optstring);
-    return c.s.mode;
+    int m = c.s.mode & ordering_bits;
+    if (m == undecided) {
+        m = decide_mode(c.optstring);
+        c.s.mode |= m;
+    }
+    return m;
 }
 
 // One line of diagnostics, composed on the stack and written whole with
-// one write, so that lines of several threads or processes never
-// interleave.  A longer line goes out in pieces with the stream locked.
+// one write of its own to the stream's file, so that lines of several
+// threads or processes never interleave; a longer line goes out in pieces
+// with the stream locked.  What the program left in the stream's buffer
+// goes out first, and the whole line has left the process when end()
+// returns, so that a program that ends at once afterwards loses none of it.
 class line {
 public:
+    // A program that gave no name (a null argv[0]) gets the line without
+    // one, rather than a made-up name.
     explicit line(const char *prog)
     {
-        put(prog);
-        put(": ");
+        if (prog != nullptr) {
+            put(prog);
+            put(": ");
+        }
     }
     line(const line &) = delete;
     line &operator=(const line &) = delete;
@@ -188,26 +222,48 @@ public:
     void end()
     {
         put('\n');
-        write(buf, len);
-        if (locked)
-            UNLOCK_STREAM(stderr);
+        flush();
+        if (fd < 0)
+            std::fflush(stderr);
+        UNLOCK_STREAM(stderr);
     }
 
 private:
+    // The first write of a line locks the stream and empties its buffer.
     void flush()
     {
         if (!locked) {
             LOCK_STREAM(stderr);
             locked = true;
+            std::fflush(stderr);
+            fd = FILE_OF(stderr);
         }
         write(buf, len);
         len = 0;
     }
-    static void write(const char *s, std::size_t n) { std::fwrite(s, 1, n, stderr); }
+    // What the file refuses, or a signal keeps from it, goes to the stream
+    // instead, for the rest of the line: the stream writes it when it can,
+    // or meets the same refusal and keeps it in its error indicator for
+    // the program.
+    void write(const char *s, std::size_t n)
+    {
+        while (FILES && fd >= 0 && n > 0) {
+            const auto w = WRITE_FILE(fd, s, n);
+            if (w > 0) {
+                s += w;
+                n -= static_cast<std::size_t>(w);
+            } else {
+                fd = -1;
+            }
+        }
+        if (n > 0)
+            std::fwrite(s, 1, n, stderr);
+    }
 
     char buf[256];
     std::size_t len = 0;
     bool locked = false;
+    int fd = -1; // the stream's file, once locked; -1: the stream itself
 };
 
 // One call on the state st.  A new scan starts on another vector or
@@ -222,8 +278,10 @@ template <bool Long> INLINE int run(call &c, int *longindex)
         st.optreset = 0;
         reset(s, c.argv, c.argc);
     }
-    // With no element, not even argv[0] is there to read.
-    if (c.argc <= 0 || c.argv == nullptr || c.argv[0] == nullptr) {
+    // With no element, not even argv[0] is there to read.  A null argv[0]
+    // is only a missing name: the elements behind it are scanned all the
+    // same, as programs that build a vector of their own expect.
+    if (c.argc <= 0 || c.argv == nullptr) {
         st.optarg = nullptr;
         st.optind = 0;
         return -1;
@@ -239,7 +297,7 @@ template <bool Long> INLINE int run(call &c, int *longindex)
 
 INLINE void reset(scan_state &s, char **argv, int argc)
 {
-    int end = 0;
+    int end = 1; // argv[0] is never scanned, and may be null
     while (argv != nullptr && end < argc && argv[end] != nullptr)
         ++end;
     s.prev_argv = argv;
@@ -248,7 +306,7 @@ INLINE void reset(scan_state &s, char **argv, int argc)
     s.argv_index2 = 1;
     s.opt_offset = 1;
     s.dashdash = 0;
-    s.mode = undecided;
+    s.mode &= ~ordering_bits; // undecided, the flags kept
     s.nonopt = 0;
 }
 
@@ -468,12 +526,15 @@ bool long_option(call &c, const char *e, int &result)
     if (dashes == 1 && !c.long_only)
         return false;
     const std::size_t len = name_length(e + dashes);
-    const found m = match(c.table, e + dashes, len);
+    const found m = match(c.table, e + dashes, len, exact_names(c));
     if (dashes == 1 && m.index < 0 && lookup(c.optstring, static_cast<unsigned char>(e[1])) != nullptr)
         return false;
     result = long_result(c, dashes, len, m);
     return true;
 }
+
+// OPTSCAN_EXACT_NAMES: a name matches only when written whole.
+bool exact_names(const call &c) { return (c.s.mode >> flag_shift & OPTSCAN_EXACT_NAMES) != 0; }
 
 // The element at the scan position as the long option m: the whole element
 // is used up, whatever the outcome.  The argument follows the letters'
@@ -536,11 +597,11 @@ bool same_argument(int a, int b)
     return kind(a) == kind(b);
 }
 
-// An exact name wins, the first in table order.  Otherwise the one entry
-// whose name begins with the written one; several that would all give the
-// same result (has_arg, flag and val) count as the first of them.  An
-// empty name matches nothing.
-found match(const ::option *table, const char *name, std::size_t len)
+// An exact name wins, the first in table order.  Otherwise, unless exact
+// names are asked for, the one entry whose name begins with the written
+// one; several that would all give the same result (has_arg, flag and val)
+// count as the first of them.  An empty name matches nothing.
+found match(const ::option *table, const char *name, std::size_t len, bool exact)
 {
     int first = -1;
     bool ambiguous = false;
@@ -559,6 +620,8 @@ found match(const ::option *table, const char *name, std::size_t len)
             continue;
         if (n[len] == '\0')
             return {i, false};
+        if (exact)
+            continue; // an abbreviation, which is no match
         if (first < 0) {
             first = i;
         } else if (!ambiguous) {
@@ -573,7 +636,8 @@ found match(const ::option *table, const char *name, std::size_t len)
 
 // The line for an unknown or an ambiguous name, written as it was given up
 // to '=', dashes and all, whatever its length.  An ambiguous one lists every
-// entry it begins, in table order; an unknown one may get a suggestion.
+// entry it begins, in table order; an unknown one may get a suggestion:
+// with exact names, first the one name it abbreviates.
 COLD void report_long(const call &c, const char *what, const char *written, std::size_t len, const found &m)
 {
     const int dashes = written[1] == '-' ? 2 : 1;
@@ -590,10 +654,32 @@ COLD void report_long(const call &c, const char *what, const char *written, std:
                 sep = ", ";
             }
         l.put(')');
-    } else if (const char *close_name = suggestion(c.table, name, name_len)) {
-        l.put("; did you mean '").put(full_dashes).put(close_name).put("'?");
+    } else {
+        const char *close_name = exact_names(c) ? completion(c.table, name, name_len) : nullptr;
+        if (close_name == nullptr)
+            close_name = suggestion(c.table, name, name_len);
+        if (close_name != nullptr)
+            l.put("; did you mean '").put(full_dashes).put(close_name).put("'?");
     }
     l.end();
+}
+
+// The one table name that begins with the written one (a name listed twice
+// counts once); null when none or several do, and for an empty name, which
+// every name begins.
+const char *completion(const ::option *table, const char *name, std::size_t len)
+{
+    if (table == nullptr || len == 0)
+        return nullptr;
+    const char *only = nullptr;
+    for (const ::option *o = table; o->name != nullptr; ++o) {
+        if (std::strncmp(o->name, name, len) != 0)
+            continue;
+        if (only != nullptr && std::strcmp(only, o->name) != 0)
+            return nullptr;
+        only = o->name;
+    }
+    return only;
 }
 
 // Names longer than this are never compared, so that the distance needs no
@@ -662,6 +748,33 @@ extern "C" void optscan_init(optscan_state *st) noexcept
 {
     const optscan_state start = OPTSCAN_STATE_INIT;
     *st = start;
+}
+
+// The standard names' flags live here, not in their state, so that a
+// program that calls only the optscan_ functions links none of the
+// standard names; getopt_long and getopt_long_only copy them into their
+// state before each call, as they copy opterr.
+namespace optscan::detail {
+int names_flags = 0;
+} // namespace optscan::detail
+
+extern "C" int optscan_setflags(optscan_state *st, int flags) noexcept
+{
+    if ((flags & ~known_flags) != 0)
+        return -1;
+    if (st == nullptr) {
+#ifdef OPTSCAN_NO_STANDARD_NAMES
+        return -1; // a library without them
+#else
+        const int was = optscan::detail::names_flags;
+        optscan::detail::names_flags = flags;
+        return was;
+#endif
+    }
+    int &mode = st->private_.mode;
+    const int was = mode >> flag_shift;
+    mode = (mode & ordering_bits) | flags << flag_shift;
+    return was;
 }
 
 extern "C" int optscan_getopt(optscan_state *st, int argc, char *const argv[], const char *optstring) noexcept

@@ -16,6 +16,10 @@ int optopt = '?';
 int optreset = 0;
 }
 
+namespace optscan::detail {
+extern int names_flags; // what optscan_setflags sets for a null state
+} // namespace optscan::detail
+
 namespace {
 
 optscan_state global = OPTSCAN_STATE_INIT;
@@ -42,18 +46,24 @@ extern "C" int getopt(int argc, char *const argv[], const char *optstring) OPTSC
     return with_variables([&](optscan_state *st) { return optscan_getopt(st, argc, argv, optstring); });
 }
 
+// The flags reach the state only where they matter, so that getopt alone
+// links nothing of them.
 extern "C" int getopt_long(int argc, char *const argv[], const char *optstring, const struct option *longopts,
                            int *longindex) OPTSCAN_NOTHROW
 {
-    return with_variables(
-        [&](optscan_state *st) { return optscan_getopt_long(st, argc, argv, optstring, longopts, longindex); });
+    return with_variables([&](optscan_state *st) {
+        optscan_setflags(st, optscan::detail::names_flags);
+        return optscan_getopt_long(st, argc, argv, optstring, longopts, longindex);
+    });
 }
 
 extern "C" int getopt_long_only(int argc, char *const argv[], const char *optstring,
                                 const struct option *longopts, int *longindex) OPTSCAN_NOTHROW
 {
-    return with_variables(
-        [&](optscan_state *st) { return optscan_getopt_long_only(st, argc, argv, optstring, longopts, longindex); });
+    return with_variables([&](optscan_state *st) {
+        optscan_setflags(st, optscan::detail::names_flags);
+        return optscan_getopt_long_only(st, argc, argv, optstring, longopts, longindex);
+    });
 }
 
 #ifdef __GLIBC__
