@@ -1,0 +1,92 @@
+# SPDX-License-Identifier: MIT
+# The suite where the C runtime comes without a C++ library (the msvc
+# presets: clang-cl against Wine's runtime).  GoogleTest and the C++ tests
+# need one; what runs are the C programs, each as C11, C17 and in the
+# compiler's default C, the program `test`, and the checks of the build's
+# flags and the DLL's imports.  Every test that cannot run here is listed
+# as skipped, with the reason.
+enable_language(C)
+find_package(Threads)
+set(c_standards 11 17 default)
+set(wine_path OFF)
+if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine-run")
+    set(wine_path ON)
+endif()
+
+function(skipped name reason)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "skipped: ${reason}")
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: ")
+endfunction()
+set(no_cxx "the C runtime has no C++ library, which GoogleTest and the C++ programs need")
+skipped(googletest_suite "${no_cxx}: the scanner's, the objects' and the program's GoogleTest tests")
+skipped(consumer.cxx "${no_cxx}: scan.cpp, feature.cpp, own_getopt.cpp and the C++ header checks")
+skipped(consumer.pkg_config "the runtime's programs are linked by lld-link, not by a compiler that reads pkg-config's flags")
+skipped(consumer.meson "Meson's own MSVC builds need cl, not clang-cl against Wine's runtime")
+
+# c_program(NAME SOURCE [DEFINITIONS...]): the program once per standard,
+# as NAME.c11, NAME.c17 and NAME.cdefault, each a test that must exit 0.
+function(c_program name source)
+    foreach(std IN LISTS c_standards)
+        set(target ${name}.c${std})
+        add_executable(${target} ${source})
+        target_link_libraries(${target} PRIVATE optscan::optscan Threads::Threads)
+        target_compile_options(${target} PRIVATE ${OPTSCAN_WARNINGS})
+        target_compile_definitions(${target} PRIVATE ${ARGN})
+        if(NOT std STREQUAL "default")
+            set_target_properties(${target} PROPERTIES C_STANDARD ${std} C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+        endif()
+        add_test(NAME ${target} COMMAND ${target})
+    endforeach()
+endfunction()
+
+c_program(c_state_test c_state_test.c)
+c_program(c_lines_test c_lines_test.c)
+c_program(consumer.scan consumers/scan.c)
+c_program(consumer.state consumers/state.c)
+c_program(consumer.version consumers/version.c OPTSCAN_EXPECTED_VERSION="${PROJECT_VERSION}")
+foreach(feature IN ITEMS none _POSIX_C_SOURCE=200809L _XOPEN_SOURCE=700 _DEFAULT_SOURCE)
+    foreach(order IN ITEMS ours_first system_first)
+        string(REGEX REPLACE "=.*" "" macro ${feature})
+        string(TOLOWER "feature.${macro}.${order}" name)
+        string(REPLACE "._" "." name ${name})
+        set(defs "")
+        if(NOT feature STREQUAL "none")
+            list(APPEND defs ${feature})
+        endif()
+        if(order STREQUAL "system_first")
+            list(APPEND defs SYSTEM_FIRST)
+        endif()
+        c_program(${name} consumers/feature.c ${defs})
+    endforeach()
+endforeach()
+
+# The program's elements of the README's first example, and the two
+# diagnostics that an unknown letter and a missing argument add.
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+set(n 0)
+while(TRUE)
+    string(FIND "${readme}" "```c\n" at)
+    if(at EQUAL -1)
+        break()
+    endif()
+    math(EXPR at "${at} + 5")
+    string(SUBSTRING "${readme}" ${at} -1 readme)
+    string(FIND "${readme}" "```" end)
+    string(SUBSTRING "${readme}" 0 ${end} code)
+    if(code MATCHES "int main")
+        math(EXPR n "${n} + 1")
+        file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/readme_${n}.c "${code}")
+        add_executable(readme_${n} ${CMAKE_CURRENT_BINARY_DIR}/readme_${n}.c)
+        target_link_libraries(readme_${n} PRIVATE optscan::optscan)
+        set_target_properties(readme_${n} PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+    endif()
+endwhile()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/readme_1.out "output out\r\nverbose\r\noperand in\r\n")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/readme_1.err
+     "@PROG@: invalid option -- x\r\n@PROG@: option requires an argument -- o\r\n")
+add_test(NAME readme.first_example
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:readme_1> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                 "-DARGS=-o;-v;out;in;-x;-o" -DOUT=${CMAKE_CURRENT_BINARY_DIR}/readme_1.out
+                 -DERR=${CMAKE_CURRENT_BINARY_DIR}/readme_1.err -DSTATUS=0 -DWINE_PATH=${wine_path}
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/exact-output.cmake)
