@@ -90,3 +90,36 @@ add_test(NAME readme.first_example
                  "-DARGS=-o;-v;out;in;-x;-o" -DOUT=${CMAKE_CURRENT_BINARY_DIR}/readme_1.out
                  -DERR=${CMAKE_CURRENT_BINARY_DIR}/readme_1.err -DSTATUS=0 -DWINE_PATH=${wine_path}
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/exact-output.cmake)
+
+# The program `test` as a process, by the GoogleTest driver of every other
+# target: built for Windows by MinGW-w64, which has a C++ library, it starts
+# this build's program under Wine through the Windows API.
+find_program(OPTSCAN_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+if(OPTSCAN_MINGW_CXX AND EXISTS /usr/src/googletest/CMakeLists.txt)
+    add_test(NAME driver_test.mingw
+             COMMAND ${CMAKE_CTEST_COMMAND} --build-and-test ${CMAKE_CURRENT_SOURCE_DIR}/host-driver
+                     ${CMAKE_CURRENT_BINARY_DIR}/host-driver --build-generator ${CMAKE_GENERATOR}
+                     --build-options -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw.cmake
+                     -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DOPTSCAN_WINEPREFIX=${OPTSCAN_WINEPREFIX}
+                     -DOPTSCAN_TESTS_DIR=${CMAKE_CURRENT_SOURCE_DIR} -DOPTSCAN_DRIVER=$<TARGET_FILE:optscan-demo>
+                     -DOPTSCAN_DRIVER_SEMIHOSTING=OFF
+                     --test-command ${CMAKE_CTEST_COMMAND} --output-on-failure -j4)
+else()
+    skipped(driver_test.mingw "the program's process test is built by MinGW-w64 (g++-mingw-w64-x86-64-posix, googletest), not installed")
+endif()
+
+# The library's compile lines in MSVC's spelling, with the runtime that
+# CMAKE_MSVC_RUNTIME_LIBRARY asks for.
+if(MSVC)
+    add_test(NAME msvc.flags
+             COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}
+                     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/msvc_flags -P ${CMAKE_CURRENT_SOURCE_DIR}/msvc-flags.cmake)
+endif()
+
+# A program on the DLL imports its variables as well as its functions.
+if(OPTSCAN_TYPE STREQUAL "SHARED_LIBRARY")
+    add_test(NAME dll.imports
+             COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:consumer.scan.c11>
+                     -DDLL=$<TARGET_FILE_NAME:optscan> "-DNAMES=getopt;optarg;optind;opterr;optopt"
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/dll-imports.cmake)
+endif()

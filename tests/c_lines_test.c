@@ -13,7 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum { threads = 8, rounds = 200, longest = 20 + 50 * (threads - 1) };
+enum { threads = 8, rounds = 500, longest = 20 + 50 * (threads - 1) };
 
 struct job {
     char name[longest + 1]; /* the program name of this thread's lines */
@@ -110,6 +110,7 @@ int main(int argc, char **argv)
                    counts[i], 2 * rounds);
             ++failures;
         }
+    fclose(stderr); /* Windows removes no file that is open */
     remove(path);
     return failures != 0;
 }
