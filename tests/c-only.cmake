@@ -22,6 +22,8 @@ skipped(googletest_suite "${no_cxx}: the scanner's, the objects' and the program
 skipped(consumer.cxx "${no_cxx}: scan.cpp, feature.cpp, own_getopt.cpp and the C++ header checks")
 skipped(consumer.pkg_config "the runtime's programs are linked by lld-link, not by a compiler that reads pkg-config's flags")
 skipped(consumer.meson "Meson's own MSVC builds need cl, not clang-cl against Wine's runtime")
+skipped(header.checks "the header's matrix drives a compiler by GCC's options; every C program below compiles the header under /W4 /WX, beside <unistd.h> in either order")
+skipped(consumer.outside_projects "the installed package, add_subdirectory, both kinds, without names and <getopt.h> projects are not run for this target yet")
 
 # c_program(NAME SOURCE [DEFINITIONS...]): the program once per standard,
 # as NAME.c11, NAME.c17 and NAME.cdefault, each a test that must exit 0.
@@ -122,4 +124,13 @@ if(OPTSCAN_TYPE STREQUAL "SHARED_LIBRARY")
              COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:consumer.scan.c11>
                      -DDLL=$<TARGET_FILE_NAME:optscan> "-DNAMES=getopt;optarg;optind;opterr;optopt"
                      -P ${CMAKE_CURRENT_SOURCE_DIR}/dll-imports.cmake)
+endif()
+
+# The library copied into another tree and built with plain cl commands.
+if(MSVC)
+    add_test(NAME consumer.vendored
+             COMMAND ${CMAKE_COMMAND} -DSRC=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/vendored
+                     -DCL=${CMAKE_C_COMPILER} "-DFLAGS=${CMAKE_C_FLAGS}" -DLINKER=${CMAKE_LINKER}
+                     "-DLINK_FLAGS=${CMAKE_EXE_LINKER_FLAGS}" "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/vendor-cl.cmake)
 endif()
