@@ -169,10 +169,14 @@ NOINLINE int mode(call &c)
 // interleave.  A longer line goes out in pieces with the stream locked.
 class line {
 public:
+    // A program that gave no name (a null argv[0]) gets the line without
+    // one, rather than a made-up name.
     explicit line(const char *prog)
     {
-        put(prog);
-        put(": ");
+        if (prog != nullptr) {
+            put(prog);
+            put(": ");
+        }
     }
     line(const line &) = delete;
     line &operator=(const line &) = delete;
@@ -230,8 +234,10 @@ template <bool Long> INLINE int run(call &c, int *longindex)
         st.optreset = 0;
         reset(s, c.argv, c.argc);
     }
-    // With no element, not even argv[0] is there to read.
-    if (c.argc <= 0 || c.argv == nullptr || c.argv[0] == nullptr) {
+    // With no element, not even argv[0] is there to read.  A null argv[0]
+    // is only a missing name: the elements behind it are scanned all the
+    // same, as programs that build a vector of their own expect.
+    if (c.argc <= 0 || c.argv == nullptr) {
         st.optarg = nullptr;
         st.optind = 0;
         return -1;
@@ -247,7 +253,7 @@ template <bool Long> INLINE int run(call &c, int *longindex)
 
 INLINE void reset(scan_state &s, char **argv, int argc)
 {
-    int end = 0;
+    int end = 1; // argv[0] is never scanned, and may be null
     while (argv != nullptr && end < argc && argv[end] != nullptr)
         ++end;
     s.prev_argv = argv;

@@ -263,6 +263,9 @@ OPTSCAN_API const char *optscan_version(void) OPTSCAN_NOEXCEPT;
 #endif
 #endif
 #ifdef OPTSCAN_CXX_OBJECTS_
+/* C++ linkage, whatever block the header is included in: older code
+ * includes C headers inside extern "C" { } of its own. */
+extern "C++" {
 #include <cstddef>     /* std::size_t */
 #include <type_traits> /* std::integral_constant, for std::tuple_size */
 #include <utility>     /* std::tuple_size and std::tuple_element, where structured bindings look */
@@ -312,7 +315,9 @@ public:
     /* Diagnostics on standard error, on by default (opterr). */
     void diagnostics(bool on) noexcept { state_.opterr = on; }
 
-    /* The operands once next() has returned -1: argv[index()] .. argv[argc - 1]. */
+    /* The operands once next() has returned -1: argv[index()] up to the
+     * vector's end, argv[argc] or an earlier null element, as the scan
+     * found it. */
     struct operand_range {
         char **first, **last;
         char **begin() const noexcept { return first; }
@@ -322,7 +327,11 @@ public:
     {
         if (argc_ <= 0 || index() <= 0 || index() > argc_)
             return {argv_, argv_};
-        return {argv_ + index(), argv_ + argc_};
+        char **const first = argv_ + index();
+        char **last = first;
+        while (last != argv_ + argc_ && *last != nullptr)
+            ++last;
+        return {first, last};
     }
 
 private:
@@ -411,6 +420,7 @@ template <> struct tuple_element<1, optscan::option> {
     using type = char *;
 };
 } /* namespace std */
+} /* extern "C++" */
 #endif /* C++17 */
 #endif /* __cplusplus */
 

@@ -85,12 +85,19 @@ const row rows[] = {
     {nullptr, {"p", "-"}, 2, "-1@1", "-"},
     {nullptr, {"p", "-a", "x"}, 3, "?a@2 -1@2", "-a x", "p: invalid option -- a\n"},
     {nullptr, {"p", "--", "-a"}, 3, "-1@2", "-- -a"},
-    // No vector, and no element 0: nothing to scan, optind 0.
+    // No vector: nothing to scan, optind 0.
     {"ab", {}, 2, "-1@0", "", "", true},
     {"ab", {}, 1, "-1@0", "", "", true},
-    {"ab", {null_slot, "-a"}, 2, "-1@0", "-a"},
-    {"ab", {null_slot, "-x"}, 2, "-1@0", "-x"},
-    {"ab", {null_slot}, 1, "-1@0", ""},
+    // No element 0: only the name is missing.  The elements behind it are
+    // scanned as in any vector, and a line names no program.
+    {"ab", {null_slot, "-a"}, 2, "'a'@2 -1@2", "-a"},
+    {"s", {null_slot, "-s"}, 2, "'s'@2 -1@2", "-s"},
+    {"ab", {null_slot, "-x"}, 2, "?x@2 -1@2", "-x", "invalid option -- x\n"},
+    {"o:", {null_slot, "-o"}, 2, "?o@2 -1@2", "-o", "option requires an argument -- o\n"},
+    {"ab", {null_slot, "x", "-ab", "y"}, 4, "'a'@1 'b'@2 -1@2", "-ab x y"},
+    {"o:", {null_slot, "-o", "-a", "out"}, 4, "'o'=out@2 ?a@4 -1@4", "-o -a out", "invalid option -- a\n"},
+    {"ab", {null_slot}, 1, "-1@1", ""},
+    {"ab", {null_slot, null_slot, "-a"}, 3, "-1@1", "null -a"},
     {"ab", {"p", null_slot, "-a"}, 3, "-1@1", "null -a"},
 };
 
@@ -160,7 +167,7 @@ void check_rows(const call_fn &call)
         if (argv == nullptr)
             continue;
         EXPECT_EQ(slots_after(argv, r), r.after);
-        std::size_t end = 0;
+        std::size_t end = 1; // element 0 is never moved, whatever it is
         while (end < r.slots.size() && static_cast<int>(end) < r.argc && given[end] != nullptr)
             ++end;
         for (std::size_t i = end; i < r.slots.size(); ++i)
@@ -212,6 +219,63 @@ TEST(BrokenVectors, ScannerObject)
         const int r = s.next();
         return result{r, s.arg(), s.index(), s.error_letter()};
     });
+}
+
+// The long options' lines without a program name, through getopt_long, a
+// state and a scanner object with a table: each names no program, and the
+// scan is that of any vector.
+TEST(BrokenVectors, LongLinesWithoutAName)
+{
+    static const option table[] = {
+        {"verbose", no_argument, nullptr, 'v'},
+        {"output", required_argument, nullptr, 'o'},
+        {nullptr, 0, nullptr, 0},
+    };
+    const std::vector<char *> slots = {nullptr, keep("--verbse"), keep("--out=x"), keep("--verbose=1"),
+                                       keep("--output")};
+    const char *const want_trace = "?0@2 'o'=x@3 ?v@4 ?o@5 -1@5";
+    const char *const want_err = "unknown option '--verbse'; did you mean '--verbose'?\n"
+                                 "option '--verbose' takes no argument\n"
+                                 "option '--output' requires an argument\n";
+    const auto step = [](int r, const char *arg, int ind, int opt) {
+        return (r == -1 ? std::string("-1") : r == '?' ? "?" + (opt ? letter(opt) : "0") : "'" + letter(r) + "'") +
+               (arg ? "=" + std::string(arg) : std::string()) + "@" + std::to_string(ind);
+    };
+    const int argc = static_cast<int>(slots.size());
+    std::string trace;
+    opterr = 1;
+    std::string err = stderr_of([&] {
+        char **argv = place(slots);
+        for (int r = 0; r != -1;) {
+            r = getopt_long(argc, argv, "", table, nullptr);
+            trace += (trace.empty() ? "" : " ") + step(r, optarg, optind, optopt);
+        }
+    });
+    EXPECT_EQ(trace, want_trace) << "getopt_long";
+    EXPECT_EQ(err, want_err) << "getopt_long";
+
+    trace.clear();
+    err = stderr_of([&] {
+        char **argv = place(slots);
+        optscan_state st = OPTSCAN_STATE_INIT;
+        for (int r = 0; r != -1;) {
+            r = optscan_getopt_long(&st, argc, argv, "", table, nullptr);
+            trace += (trace.empty() ? "" : " ") + step(r, st.optarg, st.optind, st.optopt);
+        }
+    });
+    EXPECT_EQ(trace, want_trace) << "a state";
+    EXPECT_EQ(err, want_err) << "a state";
+
+    trace.clear();
+    err = stderr_of([&] {
+        optscan::scanner s(argc, place(slots), "", table);
+        for (int r = 0; r != -1;) {
+            r = s.next();
+            trace += (trace.empty() ? "" : " ") + step(r, s.arg(), s.index(), s.error_letter());
+        }
+    });
+    EXPECT_EQ(trace, want_trace) << "a scanner object";
+    EXPECT_EQ(err, want_err) << "a scanner object";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform.h"
+#include "scanner_1_0.h"
 
 #include <algorithm> // min
 #include <climits>
@@ -197,6 +198,37 @@ TEST(Huge, ClusterLongerThanIntMax)
     EXPECT_EQ(st.optind, 2);
     err.finish();
     EXPECT_EQ(nothing.fault(), "") << "on standard error";
+}
+
+// The same cluster through the 1.0 scanner objects' entry point, whose
+// offset is an int: it reads the first INT_MAX letters, and the call that
+// returns the last of them gives index 2, where the next call starts; then
+// -1, the rest of the cluster left unread.  Its state is the caller's, so
+// the scan starts as a scan of this vector stands after INT_MAX - 3 calls,
+// rather than making them (through this entry point, about a minute).
+TEST(Huge, ClusterThroughThe10EntryPoint)
+{
+    const unsigned long long letters = (1ull << 31) + 5;
+    std::string why;
+    char *s = element("-", 'a', letters, "", why);
+    if (s == nullptr)
+        GTEST_SKIP() << why;
+    char **argv = vector_of(s);
+
+    optscan::detail::scan_state st{};
+    char *arg = nullptr;
+    int ind = 0, opt = '?';
+    const auto next = [&] { return optscan::detail::scan(st, 2, argv, "a", arg, ind, opt, 1); };
+    ASSERT_EQ(next(), 'a');
+    ASSERT_EQ(ind, 1);
+    st.opt_offset = INT_MAX - 2; // the next letter is the (INT_MAX - 2)-th
+    std::string trace;
+    for (int n = 0; n < 5; ++n) {
+        const int r = next();
+        trace += (n ? " " : "") + (r == 'a' ? std::string("a") : std::to_string(r)) + "@" + std::to_string(ind);
+    }
+    EXPECT_EQ(trace, "a@1 a@1 a@2 -1@2 -1@2");
+    EXPECT_EQ(arg, nullptr);
 }
 
 // Long names beyond INT_MAX bytes, each unknown: the line names it whole,

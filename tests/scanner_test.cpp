@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform.h" // stderr_capture, on_threads
+#include "scanner_1_0.h"
 
 #include <string>
 #include <type_traits>
@@ -61,40 +62,6 @@ template <class Scanner> std::string trace(Scanner &s)
     }
     return out + " (no end)";
 }
-
-} // namespace
-
-// What the scanner objects of the 1.0 header call from their inline code:
-// programs built against that header must still link and scan alike.
-namespace optscan::detail {
-struct scan_state {
-    char **prev_argv;
-    int prev_argc, argv_index, argv_index2, opt_offset, dashdash, dashdash2, nonopt;
-};
-int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg, int &ind, int &opt,
-         int err) noexcept;
-} // namespace optscan::detail
-
-namespace {
-
-// The 1.0 header's scanner object, as its inline code was.
-class scanner_10 {
-public:
-    scanner_10(int argc, char *argv[], const char *optstring) : argc_(argc), argv_(argv), optstring_(optstring) {}
-    int next() { return optscan::detail::scan(state_, argc_, argv_, optstring_, arg_, index_, error_letter_, 0); }
-    char *arg() const { return arg_; }
-    int index() const { return index_; }
-    int error_letter() const { return error_letter_; }
-
-private:
-    optscan::detail::scan_state state_{};
-    int argc_;
-    char **argv_;
-    const char *optstring_;
-    char *arg_ = nullptr;
-    int index_ = 0;
-    int error_letter_ = '?';
-};
 
 TEST(Scanner, GivesWhatGetoptGives)
 {
@@ -321,6 +288,43 @@ TEST(Options, InOrderOperandsComeThroughTheLoop)
     for (auto opt : optscan::options(v.argc(), v.argv(), "-x"))
         seen += opt.letter == 1 ? std::string(opt.arg) : std::string(1, static_cast<char>(opt.letter));
     EXPECT_EQ(seen, "axb");
+}
+
+// The operands end where the scan found the vector's end: at argv[argc],
+// or at a null element before it, with argc larger than the vector.  The
+// vector stands in front of an inaccessible page, so that a range reaching
+// past its terminating null faults.
+TEST(Options, OperandsEndWhereTheVectorEnds)
+{
+    struct row {
+        const char *optstring;
+        std::vector<const char *> elements; // the terminating null follows
+        int argc;
+        std::vector<std::string> operands;
+    } rows[] = {
+        {"a", {"p", "x", "-a"}, 5, {"x"}},
+        {"a", {"p", "x", "-a", nullptr}, 5, {"x"}},
+        {"a", {"p", "x", nullptr, "-a"}, 4, {"x"}},
+        {"+a", {"p", "-a", nullptr, "y"}, 4, {}},
+        {"-a", {"p", "x", "-a"}, 4, {}},
+        {"a", {"p", "x", "y"}, 2, {"x"}},
+        {"a", {"p", "x", "y"}, 3, {"x", "y"}},
+    };
+    for (const row &r : rows) {
+        const std::size_t slots = r.elements.size() + 1;
+        char **argv = static_cast<char **>(platform::guarded(slots * sizeof(char *))) - slots;
+        std::vector<std::string> text;
+        for (const char *e : r.elements)
+            text.emplace_back(e == nullptr ? "" : e);
+        for (std::size_t i = 0; i < r.elements.size(); ++i)
+            argv[i] = r.elements[i] == nullptr ? nullptr : text[i].data();
+        argv[r.elements.size()] = nullptr;
+        optscan::options opts(r.argc, argv, r.optstring);
+        for (auto opt : opts)
+            static_cast<void>(opt);
+        const std::vector<std::string> operands(opts.operands().begin(), opts.operands().end());
+        EXPECT_EQ(operands, r.operands) << r.optstring << ", " << r.elements.size() << " elements, count " << r.argc;
+    }
 }
 
 TEST(Options, EmptyVectorEndsAtOnce)

@@ -145,6 +145,32 @@ foreach(layout IN ITEMS own forward)
     endforeach()
 endforeach()
 
+# Older C++ code includes C headers inside a linkage block of its own,
+# this one too, as the installed header or as the program's own
+# <getopt.h>: its C++ part must compile there as well.
+if(LANG STREQUAL "c++")
+    foreach(layout IN ITEMS installed own)
+        if(layout STREQUAL "installed")
+            set(include "<optscan/getopt.h>")
+            set(dirs -I${INCLUDE_DIR})
+        else()
+            set(include "<getopt.h>")
+            set(dirs -I${WORK_DIR}/own -I${INCLUDE_DIR})
+        endif()
+        set(tu "#include <unistd.h>\nextern \"C\" {\n#include ${include}\n}\n")
+        string(APPEND tu "#ifndef OPTSCAN_GETOPT_H\n#error \"${include} is not optscan's\"\n#endif\n")
+        string(APPEND tu "#include \"${CMAKE_CURRENT_LIST_DIR}/uses.inc\"\n")
+        set(source ${WORK_DIR}/extern_c_${layout}.${ext})
+        file(WRITE ${source} "${tu}")
+        execute_process(COMMAND ${compile} ${warnings} -Werror -DOPTSCAN_PLATFORM_NOTHROW=${nothrow} ${dirs}
+                                ${source}
+                        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+        if(NOT rc EQUAL 0)
+            string(APPEND failed "--- ${include} inside extern \"C\" { } (${source}):\n${out}\n")
+        endif()
+    endforeach()
+endif()
+
 if(failed)
     message(FATAL_ERROR "${COMPILER} ${FLAGS} -std=${std}: the header does not compile cleanly\n${failed}")
 endif()
