@@ -268,8 +268,15 @@ OPTSCAN_API const char *optscan_version(void) OPTSCAN_NOEXCEPT;
  * optscan::single_dash::no, OPTSCAN_EXACT_NAMES).
  *
  * MSVC reports its standard in _MSVC_LANG; its __cplusplus stays 199711L
- * unless asked otherwise. */
-#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) >= 201703L
+ * unless asked otherwise.  The objects need the C++ library; the library's
+ * own sources (OPTSCAN_BUILDING) need neither, and where a C runtime comes
+ * without a C++ library, C++ gets the C interface alone. */
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) >= 201703L && !defined(OPTSCAN_BUILDING)
+#if __has_include(<utility>)
+#define OPTSCAN_CXX_OBJECTS_
+#endif
+#endif
+#ifdef OPTSCAN_CXX_OBJECTS_
 /* C++ linkage, whatever block the header is included in: older code
  * includes C headers inside extern "C" { } of its own. */
 extern "C++" {

@@ -6,6 +6,11 @@
 // them, and a build without them (OPTSCAN_STANDARD_NAMES=OFF) leaves this
 // file out.
 
+// The library's own source: the header exports its names from a DLL, and
+// leaves out the C++ objects, which need a C++ library.
+#ifndef OPTSCAN_BUILDING
+#define OPTSCAN_BUILDING
+#endif
 #include "getopt.h"
 
 extern "C" {

@@ -5,7 +5,7 @@
 #include <optscan/getopt.h>
 
 #ifndef OPTSCAN_TESTS_NO_THREADS /* the build names a target without threads */
-#include <pthread.h> /* on every other target: MinGW-w64's posix toolchain too */
+#include "c_threads.h"
 #endif
 #include <stdio.h>
 #include <string.h>
@@ -251,12 +251,12 @@ static void *scan_rounds(void *arg)
 
 static void on_threads(void)
 {
-    pthread_t pool[threads];
+    struct test_thread pool[threads];
     struct job jobs[threads];
     int i, started = 0;
     for (i = 0; i < threads; ++i) {
         jobs[i].id = i;
-        if (pthread_create(&pool[i], NULL, scan_rounds, &jobs[i]) != 0) {
+        if (test_thread_start(&pool[i], scan_rounds, &jobs[i]) != 0) {
             fprintf(stderr, "thread %d could not be started\n", i);
             ++failures;
             break;
@@ -264,7 +264,7 @@ static void on_threads(void)
         ++started;
     }
     for (i = 0; i < started; ++i) {
-        pthread_join(pool[i], NULL);
+        test_thread_join(&pool[i]);
         if (jobs[i].result[0] != '\0') {
             fprintf(stderr, "%s\n", jobs[i].result);
             ++failures;
