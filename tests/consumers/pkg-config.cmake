@@ -1,15 +1,21 @@
 # SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Compiles the consumers SOURCES (file names in this directory, .c or
-# .cpp) with nothing but the flags that `pkg-config --cflags --libs optscan`
-# gives for the package in PREFIX, and runs them.  CC, CXX and the *_FLAGS
-# are the toolchain of the library's build (sanitizer builds need their
-# flags at the link too); EMULATOR runs a program of another target,
-# EXE_SUFFIX ends its name; WORK_DIR takes the programs.  VERSION, when
-# given, is the version the package must have (the consumer version.c
-# checks the library's).  STATIC ON links the static library of a prefix
-# that has both kinds, with `pkg-config --static`, and runs the programs
-# without the shared one in reach.  Says "skipped" without pkg-config.
+# .cpp) with nothing but the flags that `pkg-config --cflags --libs
+# PACKAGE` (default optscan) gives for the package in PREFIX, and runs
+# them.  CC, CXX and the *_FLAGS are the toolchain of the library's build
+# (sanitizer builds need their flags at the link too); EMULATOR runs a
+# program of another target, EXE_SUFFIX ends its name; WORK_DIR takes the
+# programs.  VERSION, when given, is the version the package must have
+# (the consumer version.c checks the library's).  STATIC ON links the
+# static library of a prefix that has both kinds as the README says, with
+# `pkg-config --cflags` and the archive in `pkg-config --variable=libdir`
+# (-l would take the shared one), and runs the programs without the shared
+# one in reach.  `--static` must add nothing to `--libs`: the library
+# needs only the C library.  Says "skipped" without pkg-config.
+if(NOT PACKAGE)
+    set(PACKAGE optscan)
+endif()
 find_program(PKG_CONFIG NAMES pkg-config pkgconf)
 if(NOT PKG_CONFIG)
     message("pkg-config not found: skipped")
@@ -17,28 +23,33 @@ if(NOT PKG_CONFIG)
 endif()
 
 set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
-set(static "")
-if(STATIC)
-    set(static --static)
+execute_process(COMMAND ${PKG_CONFIG} --libs ${PACKAGE}
+                OUTPUT_VARIABLE libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${PKG_CONFIG} --static --libs ${PACKAGE}
+                OUTPUT_VARIABLE static_libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+if(NOT static_libs STREQUAL libs)
+    message(FATAL_ERROR "pkg-config --static --libs gives '${static_libs}', --libs '${libs}'")
 endif()
-execute_process(COMMAND ${PKG_CONFIG} ${static} --cflags --libs optscan
+if(STATIC)
+    execute_process(COMMAND ${PKG_CONFIG} --variable=libdir ${PACKAGE}
+                    OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set(libs ${libdir}/lib${PACKAGE}.a)
+endif()
+execute_process(COMMAND ${PKG_CONFIG} --cflags ${PACKAGE}
                 OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(APPEND pc_flags " ${libs}")
 # A C program links the library with nothing but the C compiler's own
 # libraries.
 if(pc_flags MATCHES "stdc[+][+]|c[+][+]abi|supc[+][+]")
     message(FATAL_ERROR "pkg-config adds a C++ runtime: ${pc_flags}")
 endif()
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
-if(STATIC)
-    # The linker takes the shared library where it finds both.
-    list(TRANSFORM pc_flags REPLACE "^-loptscan$" "-Wl,-Bstatic;-loptscan;-Wl,-Bdynamic")
-endif()
 
 # The file names its prefix, and everything else below it, so that pkgconf
 # can drop the directories it takes for the system's; OPTSCAN_DLL is for
 # Windows only.
 set(problems "")
-file(READ ${PREFIX}/${LIBDIR}/pkgconfig/optscan.pc pc)
+file(READ ${PREFIX}/${LIBDIR}/pkgconfig/${PACKAGE}.pc pc)
 if(NOT pc MATCHES "(^|\n)prefix=${PREFIX}\n")
     string(APPEND problems "no prefix=${PREFIX}\n")
 endif()
@@ -54,7 +65,7 @@ if(pc MATCHES "OPTSCAN_DLL" AND NOT EXE_SUFFIX STREQUAL ".exe")
     string(APPEND problems "OPTSCAN_DLL outside Windows\n")
 endif()
 if(VERSION)
-    execute_process(COMMAND ${PKG_CONFIG} --modversion optscan OUTPUT_VARIABLE pc_version
+    execute_process(COMMAND ${PKG_CONFIG} --modversion ${PACKAGE} OUTPUT_VARIABLE pc_version
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     if(NOT pc_version STREQUAL VERSION)
         string(APPEND problems "Version ${pc_version}, not ${VERSION}\n")
@@ -64,7 +75,7 @@ find_program(PKGCONF pkgconf)
 if(PKGCONF)
     set(ENV{PKG_CONFIG_SYSTEM_LIBRARY_PATH} ${PREFIX}/${LIBDIR})
     set(ENV{PKG_CONFIG_SYSTEM_INCLUDE_PATH} ${PREFIX}/include)
-    execute_process(COMMAND ${PKGCONF} --cflags-only-I --libs-only-L optscan OUTPUT_VARIABLE system_flags
+    execute_process(COMMAND ${PKGCONF} --cflags-only-I --libs-only-L ${PACKAGE} OUTPUT_VARIABLE system_flags
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     unset(ENV{PKG_CONFIG_SYSTEM_LIBRARY_PATH})
     unset(ENV{PKG_CONFIG_SYSTEM_INCLUDE_PATH})
@@ -76,7 +87,7 @@ if(PKGCONF)
     endif()
 endif()
 if(problems)
-    message(FATAL_ERROR "${PREFIX}/${LIBDIR}/pkgconfig/optscan.pc:\n${pc}\n${problems}")
+    message(FATAL_ERROR "${PREFIX}/${LIBDIR}/pkgconfig/${PACKAGE}.pc:\n${pc}\n${problems}")
 endif()
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
 separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")

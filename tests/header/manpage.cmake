@@ -12,12 +12,12 @@ if(NOT rc EQUAL 0 OR err)
     message(FATAL_ERROR "groff -ww -z -man: ${rc}\n${err}")
 endif()
 
-# mandoc's own checks, warnings included, where it is installed.
+# mandoc's own checks, down to its style notes, where it is installed.
 find_program(MANDOC mandoc)
 if(MANDOC)
-    execute_process(COMMAND ${MANDOC} -Tlint -Wwarning ${PAGE} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    execute_process(COMMAND ${MANDOC} -Tlint -Wstyle ${PAGE} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0 OR out OR err)
-        message(FATAL_ERROR "mandoc -Tlint -Wwarning: ${rc}\n${out}${err}")
+        message(FATAL_ERROR "mandoc -Tlint -Wstyle: ${rc}\n${out}${err}")
     endif()
 else()
     message("mandoc not found: its check skipped")

@@ -1,0 +1,24 @@
+/* SPDX-License-Identifier: MIT */
+/* A program that calls only getopt (GC_SCAN 1), only optscan_getopt (2),
+ * or no scanner at all (0), for a link that drops unused sections: what
+ * the first two hold beyond the third is what the scanner brought in
+ * (see gc-sections.cmake). */
+#if GC_SCAN
+#include <optscan/getopt.h>
+#endif
+
+int main(int argc, char **argv)
+{
+    int n = 0;
+#if GC_SCAN == 1
+    while (getopt(argc, argv, "ab:") != -1)
+        ++n;
+#elif GC_SCAN == 2
+    struct optscan_state st = OPTSCAN_STATE_INIT;
+    while (optscan_getopt(&st, argc, argv, "ab:") != -1)
+        ++n;
+#else
+    n = argc > 1 && argv[1][0] == 'x';
+#endif
+    return n;
+}
