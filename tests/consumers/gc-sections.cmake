@@ -15,6 +15,10 @@ function(names file out)
     string(REGEX REPLACE "(^|\n) *[0-9a-fA-F]* +[A-Za-z?-] +" "\\1" listed "${listed}")
     string(REPLACE "(anonymous namespace)::" "" listed "${listed}")
     string(REGEX REPLACE "[(][^\n]*" "" listed "${listed}")
+    # A function template's demangled form also has its template arguments
+    # and return type: the name alone is matched below.
+    string(REGEX REPLACE "<[^\n]*" "" listed "${listed}")
+    string(REGEX REPLACE "(^|\n)[^\n]* " "\\1" listed "${listed}")
     string(REPLACE "\n" ";" listed "${listed}")
     list(FILTER listed EXCLUDE REGEX "^[.]") # section symbols
     list(REMOVE_DUPLICATES listed)

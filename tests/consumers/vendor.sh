@@ -108,7 +108,9 @@ int main(int argc, char **argv)
     return n;
 }
 EOF
-names() { $nm -C --defined-only "$1" | sed -E 's/^ *[0-9a-fA-F]* +[A-Za-z?-] +//; s/\(anonymous namespace\):://g; s/\(.*//' | grep -v '^[.]' | sort -u; }
+# A symbol's name alone: a function template's demangled form also has its
+# return type and its arguments (least<unsigned long long> is no long option).
+names() { $nm -C --defined-only "$1" | sed -E 's/^ *[0-9a-fA-F]* +[A-Za-z?-] +//; s/\(anonymous namespace\):://g; s/\(.*//; s/<.*//; s/.* //' | grep -v '^[.]' | sort -u; }
 for p in none getopt state; do
     $cc $gc_flags -Ithird_party -c gc_$p.c -o gc_$p.o
     case $p in none) lib= ;; *) lib="gc_lib.o gc_lib_names.o" ;; esac
