@@ -16,7 +16,9 @@
 //               separated by ','; each one byte B, then the name.  B & 3
 //               is has_arg (3 stands for any other value), (B >> 2) & 3
 //               the flag (1 and 2 the checker's two, else null), B >> 4
-//               picks val from a fixed list
+//               picks val from a fixed list.  A field that begins with ','
+//               (an empty first entry) asks for exact names as well
+//               (OPTSCAN_EXACT_NAMES), a null table too
 //   fields ..   the elements, element 0 first; none gives count 0.  A
 //               field that begins with byte 1 is no element but a change
 //               between calls: byte 1, then C, then L (missing bytes read
@@ -59,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (calls == 1 || calls == 2) {
         c.calls = calls == 1 ? scan_check::form::long_names : scan_check::form::long_only;
         c.null_table = (settings & 64) != 0;
+        if (fields.size() > 1 && !fields[1].empty() && fields[1][0] == ',')
+            c.flags = OPTSCAN_EXACT_NAMES;
         if (fields.size() > 1 && !c.null_table) {
             // vals never -1 or 1, which the checker cannot tell from the end and an operand
             static const int vals[] = {'a', 'b', 'o', 'v', '?', 0, ':', 300, 'x', 'c', -2, 255, 'A', 'z', 2, 'q'};

@@ -4,14 +4,19 @@
 // look-ahead for separated arguments, and the three orderings of operands,
 // on a scan state of the caller's.
 
+// The library's own source: the header exports its names from a DLL, and
+// leaves out the C++ objects, which need a C++ library.
+#ifndef OPTSCAN_BUILDING
+#define OPTSCAN_BUILDING
+#endif
 #include "getopt.h"
 
-#include <algorithm> // min
-#include <climits>   // INT_MAX: the 1.0 scan state's offset
-#include <cstddef>   // offsetof: the 1.1 layout
-#include <cstdio>    // fwrite and the stream locks: the diagnostics
-#include <cstdlib>   // getenv: POSIXLY_CORRECT
-#include <cstring>   // strcmp, strcspn, strlen, memcpy, memmove
+// C headers only: the library builds where the C runtime is all there is.
+#include <limits.h> // INT_MAX: the 1.0 scan state's offset
+#include <stddef.h> // size_t; offsetof: the 1.1 layout
+#include <stdio.h>  // fflush, fwrite and the stream locks: the diagnostics
+#include <stdlib.h> // getenv: POSIXLY_CORRECT
+#include <string.h> // strcmp, strcspn, strlen, memcpy, memmove
 
 // Code layout hints only; a compiler without them loses nothing else.
 #if defined(__GNUC__)
@@ -28,19 +33,38 @@
 #define COLD
 #endif
 
-// A diagnostic too long for one write keeps other writers of the stream
-// out between its pieces.  A platform without stream locks has no threads
-// to keep out.
+// How a diagnostic line leaves the process.  The stream is locked while
+// a line is written, so that other writers of it stay out between the
+// pieces of a long one; a platform without stream locks has no threads to
+// keep out.  Where the stream has a file below it, FILE_OF names it and
+// WRITE_FILE writes to it past the stream's buffer, whatever buffering the
+// stream has; a negative FILE_OF leaves the line to the stream, which is
+// flushed behind it.  FILES is 0 where no stream has a file below it (bare
+// metal: the stream is all there is), so that no code for files is left.
 #if defined(_WIN32)
+#include <io.h> // _write
 #define LOCK_STREAM(f) _lock_file(f)
 #define UNLOCK_STREAM(f) _unlock_file(f)
+#define FILES 1
+#define FILE_OF(f) _fileno(f)
+#define WRITE_FILE(fd, s, n) _write(fd, s, static_cast<unsigned>(least<size_t>(n, INT_MAX)))
 #elif defined(__unix__) || defined(__APPLE__)
+#include <unistd.h> // write
 #define LOCK_STREAM(f) flockfile(f)
 #define UNLOCK_STREAM(f) funlockfile(f)
+#define FILES 1
+#define FILE_OF(f) fileno(f)
+#define WRITE_FILE(fd, s, n) ::write(fd, s, n)
 #else
 #define LOCK_STREAM(f) ((void)(f))
 #define UNLOCK_STREAM(f) ((void)(f))
+#define FILES 0
+#define FILE_OF(f) ((void)(f), -1)
+#define WRITE_FILE(fd, s, n) ((void)(fd), (void)(s), (void)(n), -1)
 #endif
+
+// The smaller of two values, the first when they are equal.
+template <class T> static constexpr const T &least(const T &a, const T &b) { return b < a ? b : a; }
 
 [[maybe_unused]] static const char ID[] = "$Id$";
 
@@ -68,6 +92,12 @@ static_assert(offsetof(optscan_state, optind) == offsetof(state_1_1, optind) &&
 
 // The ordering of operands, fixed once per scan (mode 0: not yet).
 enum : int { undecided, in_order, stop, permute };
+
+// mode holds the ordering in its low bits and the scan flags above them:
+// a state has no other room, and the reset keeps the flags.
+constexpr int ordering_bits = 3, flag_shift = 2;
+constexpr int known_flags = OPTSCAN_EXACT_NAMES;
+static_assert(permute <= ordering_bits && (INT_MAX >> flag_shift) >= known_flags, "mode holds both");
 
 // dashdash: the scan met the marker, or only a look-ahead passed it.
 enum : int { marker_met = 1, marker_passed = 2 };
@@ -106,13 +136,15 @@ NOINLINE char *look_ahead(call &c);
 void increment_index(call &c);
 NOINLINE int permute_argv_once(call &c);
 bool long_option(call &c, const char *e, int &result);
-int long_result(call &c, int dashes, std::size_t len, const found &m);
+bool exact_names(const call &c);
+int long_result(call &c, int dashes, size_t len, const found &m);
 COLD void report_option(const call &c, const char *dashes, const char *name, const char *what);
-std::size_t name_length(const char *name);
-found match(const ::option *table, const char *name, std::size_t len);
-COLD void report_long(const call &c, const char *what, const char *written, std::size_t len, const found &m);
-const char *suggestion(const ::option *table, const char *name, std::size_t len);
-int distance(const char *a, std::size_t n, const char *b, std::size_t m);
+size_t name_length(const char *name);
+found match(const ::option *table, const char *name, size_t len, bool exact);
+COLD void report_long(const call &c, const char *what, const char *written, size_t len, const found &m);
+const char *completion(const ::option *table, const char *name, size_t len);
+const char *suggestion(const ::option *table, const char *name, size_t len);
+int distance(const char *a, size_t n, const char *b, size_t m);
 
 // The element at index i, where the vector ends at argv[argc] or at an
 // earlier null element: null past either.  The scan reads the elements in
@@ -146,19 +178,25 @@ int decide_mode(const char *optstring)
 {
     if (optstring[0] == '-')
         return in_order;
-    return optstring[0] == '+' || std::getenv("POSIXLY_CORRECT") != nullptr ? stop : permute;
+    return optstring[0] == '+' || getenv("POSIXLY_CORRECT") != nullptr ? stop : permute;
 }
 
 NOINLINE int mode(call &c)
 {
-    if (c.s.mode == undecided)
-        c.s.mode = decide_mode(c.optstring);
-    return c.s.mode;
+    int m = c.s.mode & ordering_bits;
+    if (m == undecided) {
+        m = decide_mode(c.optstring);
+        c.s.mode |= m;
+    }
+    return m;
 }
 
 // One line of diagnostics, composed on the stack and written whole with
-// one write, so that lines of several threads or processes never
-// interleave.  A longer line goes out in pieces with the stream locked.
+// one write of its own to the stream's file, so that lines of several
+// threads or processes never interleave; a longer line goes out in pieces
+// with the stream locked.  What the program left in the stream's buffer
+// goes out first, and the whole line has left the process when end()
+// returns, so that a program that ends at once afterwards loses none of it.
 class line {
 public:
     // A program that gave no name (a null argv[0]) gets the line without
@@ -173,9 +211,9 @@ public:
     line(const line &) = delete;
     line &operator=(const line &) = delete;
 
-    line &put(const char *s) { return put(s, std::strlen(s)); }
+    line &put(const char *s) { return put(s, strlen(s)); }
     line &put(char ch) { return put(&ch, 1); }
-    line &put(const char *s, std::size_t n)
+    line &put(const char *s, size_t n)
     {
         if (n > sizeof buf - len) {
             flush();
@@ -184,7 +222,7 @@ public:
                 return *this;
             }
         }
-        std::memcpy(buf + len, s, n);
+        memcpy(buf + len, s, n);
         len += n;
         return *this;
     }
@@ -192,26 +230,48 @@ public:
     void end()
     {
         put('\n');
-        write(buf, len);
-        if (locked)
-            UNLOCK_STREAM(stderr);
+        flush();
+        if (fd < 0)
+            fflush(stderr);
+        UNLOCK_STREAM(stderr);
     }
 
 private:
+    // The first write of a line locks the stream and empties its buffer.
     void flush()
     {
         if (!locked) {
             LOCK_STREAM(stderr);
             locked = true;
+            fflush(stderr);
+            fd = FILE_OF(stderr);
         }
         write(buf, len);
         len = 0;
     }
-    static void write(const char *s, std::size_t n) { std::fwrite(s, 1, n, stderr); }
+    // What the file refuses, or a signal keeps from it, goes to the stream
+    // instead, for the rest of the line: the stream writes it when it can,
+    // or meets the same refusal and keeps it in its error indicator for
+    // the program.
+    void write(const char *s, size_t n)
+    {
+        while (FILES && fd >= 0 && n > 0) {
+            const auto w = WRITE_FILE(fd, s, n);
+            if (w > 0) {
+                s += w;
+                n -= static_cast<size_t>(w);
+            } else {
+                fd = -1;
+            }
+        }
+        if (n > 0)
+            fwrite(s, 1, n, stderr);
+    }
 
     char buf[256];
-    std::size_t len = 0;
+    size_t len = 0;
     bool locked = false;
+    int fd = -1; // the stream's file, once locked; -1: the stream itself
 };
 
 // One call on the state st.  A new scan starts on another vector or
@@ -254,7 +314,7 @@ INLINE void reset(scan_state &s, char **argv, int argc)
     s.argv_index2 = 1;
     s.opt_offset = 1;
     s.dashdash = 0;
-    s.mode = undecided;
+    s.mode &= ~ordering_bits; // undecided, the flags kept
     s.nonopt = 0;
 }
 
@@ -410,13 +470,13 @@ NOINLINE void reverse(char **first, char **last)
 // many times the size.
 void rotate(char **first, char **mid, char **last)
 {
-    constexpr std::size_t small = 8;
+    constexpr size_t small = 8;
     char *kept[small];
-    const std::size_t left = static_cast<std::size_t>(mid - first), right = static_cast<std::size_t>(last - mid);
+    const size_t left = static_cast<size_t>(mid - first), right = static_cast<size_t>(last - mid);
     if (left <= small) {
-        std::memcpy(kept, first, left * sizeof *first);
-        std::memmove(first, mid, right * sizeof *first);
-        std::memcpy(first + right, kept, left * sizeof *first);
+        memcpy(kept, first, left * sizeof *first);
+        memmove(first, mid, right * sizeof *first);
+        memcpy(first + right, kept, left * sizeof *first);
     } else {
         reverse(first, mid);
         reverse(mid, last);
@@ -457,7 +517,7 @@ NOINLINE int permute_argv_once(call &c)
     s.nonopt += run;
     // argv_index2 stays on its element as the stretch in front of it moves.
     if (s.argv_index2 < end && first < s.argv_index2)
-        s.argv_index2 -= std::min(run, s.argv_index2 - first);
+        s.argv_index2 -= least(run, s.argv_index2 - first);
     if (taken)
         increment_index(c);
     return 0;
@@ -473,26 +533,29 @@ bool long_option(call &c, const char *e, int &result)
     const int dashes = e[1] == '-' ? 2 : 1; // "--" alone was the marker
     if (dashes == 1 && !c.long_only)
         return false;
-    const std::size_t len = name_length(e + dashes);
-    const found m = match(c.table, e + dashes, len);
+    const size_t len = name_length(e + dashes);
+    const found m = match(c.table, e + dashes, len, exact_names(c));
     if (dashes == 1 && m.index < 0 && lookup(c.optstring, static_cast<unsigned char>(e[1])) != nullptr)
         return false;
     result = long_result(c, dashes, len, m);
     return true;
 }
 
+// OPTSCAN_EXACT_NAMES: a name matches only when written whole.
+bool exact_names(const call &c) { return (c.s.mode >> flag_shift & OPTSCAN_EXACT_NAMES) != 0; }
+
 // The element at the scan position as the long option m: the whole element
 // is used up, whatever the outcome.  The argument follows the letters'
 // rules: attached after '=', else for a required one the look-ahead; an
 // optional one is only ever attached.  *flag is written only when the call
 // succeeds.
-int long_result(call &c, int dashes, std::size_t len, const found &m)
+int long_result(call &c, int dashes, size_t len, const found &m)
 {
     char *written = c.argv[c.s.argv_index]; // with its dashes
     char *const rest = written + dashes + len; // '=' or the end
     if (m.index < 0) {
         if (c.st.opterr)
-            report_long(c, m.ambiguous ? "ambiguous" : "unknown", written, static_cast<std::size_t>(dashes) + len, m);
+            report_long(c, m.ambiguous ? "ambiguous" : "unknown", written, static_cast<size_t>(dashes) + len, m);
         c.st.optopt = 0;
         increment_index(c);
         return '?';
@@ -534,7 +597,7 @@ COLD void report_option(const call &c, const char *dashes, const char *name, con
 }
 
 // A long name as written ends at the first '=' or at the element's end.
-std::size_t name_length(const char *name) { return std::strcspn(name, "="); }
+size_t name_length(const char *name) { return strcspn(name, "="); }
 
 bool same_argument(int a, int b)
 {
@@ -542,11 +605,11 @@ bool same_argument(int a, int b)
     return kind(a) == kind(b);
 }
 
-// An exact name wins, the first in table order.  Otherwise the one entry
-// whose name begins with the written one; several that would all give the
-// same result (has_arg, flag and val) count as the first of them.  An
-// empty name matches nothing.
-found match(const ::option *table, const char *name, std::size_t len)
+// An exact name wins, the first in table order.  Otherwise, unless exact
+// names are asked for, the one entry whose name begins with the written
+// one; several that would all give the same result (has_arg, flag and val)
+// count as the first of them.  An empty name matches nothing.
+found match(const ::option *table, const char *name, size_t len, bool exact)
 {
     int first = -1;
     bool ambiguous = false;
@@ -558,13 +621,15 @@ found match(const ::option *table, const char *name, std::size_t len)
         if (n[0] != head)
             continue; // most entries end here, at one byte
         // name holds no NUL before len, so n's own NUL stops this too.
-        std::size_t k = 1;
+        size_t k = 1;
         while (k < len && n[k] == name[k])
             ++k;
         if (k < len)
             continue;
         if (n[len] == '\0')
             return {i, false};
+        if (exact)
+            continue; // an abbreviation, which is no match
         if (first < 0) {
             first = i;
         } else if (!ambiguous) {
@@ -579,51 +644,74 @@ found match(const ::option *table, const char *name, std::size_t len)
 
 // The line for an unknown or an ambiguous name, written as it was given up
 // to '=', dashes and all, whatever its length.  An ambiguous one lists every
-// entry it begins, in table order; an unknown one may get a suggestion.
-COLD void report_long(const call &c, const char *what, const char *written, std::size_t len, const found &m)
+// entry it begins, in table order; an unknown one may get a suggestion:
+// with exact names, first the one name it abbreviates.
+COLD void report_long(const call &c, const char *what, const char *written, size_t len, const found &m)
 {
     const int dashes = written[1] == '-' ? 2 : 1;
     const char *name = written + dashes;
-    const std::size_t name_len = len - static_cast<std::size_t>(dashes);
+    const size_t name_len = len - static_cast<size_t>(dashes);
     const char *full_dashes = dashes == 2 ? "--" : "-";
     line l(c.argv[0]);
     l.put(what).put(" option '").put(written, len).put('\'');
     if (m.ambiguous) {
         const char *sep = " (";
         for (const ::option *o = c.table; o->name != nullptr; ++o)
-            if (std::strncmp(o->name, name, name_len) == 0) {
+            if (strncmp(o->name, name, name_len) == 0) {
                 l.put(sep).put(full_dashes).put(o->name);
                 sep = ", ";
             }
         l.put(')');
-    } else if (const char *close_name = suggestion(c.table, name, name_len)) {
-        l.put("; did you mean '").put(full_dashes).put(close_name).put("'?");
+    } else {
+        const char *close_name = exact_names(c) ? completion(c.table, name, name_len) : nullptr;
+        if (close_name == nullptr)
+            close_name = suggestion(c.table, name, name_len);
+        if (close_name != nullptr)
+            l.put("; did you mean '").put(full_dashes).put(close_name).put("'?");
     }
     l.end();
 }
 
+// The one table name that begins with the written one (a name listed twice
+// counts once); null when none or several do, and for an empty name, which
+// every name begins.
+const char *completion(const ::option *table, const char *name, size_t len)
+{
+    if (table == nullptr || len == 0)
+        return nullptr;
+    const char *only = nullptr;
+    for (const ::option *o = table; o->name != nullptr; ++o) {
+        if (strncmp(o->name, name, len) != 0)
+            continue;
+        if (only != nullptr && strcmp(only, o->name) != 0)
+            return nullptr;
+        only = o->name;
+    }
+    return only;
+}
+
 // Names longer than this are never compared, so that the distance needs no
 // more than three rows on the stack.
-constexpr std::size_t max_compared = 64;
+constexpr size_t max_compared = 64;
 
 // The one table name within two edits of the written name and nearer than
 // the written name is long; null when there is none, or several (one name
 // listed twice counts once).
-const char *suggestion(const ::option *table, const char *name, std::size_t len)
+const char *suggestion(const ::option *table, const char *name, size_t len)
 {
     if (table == nullptr || len > max_compared)
         return nullptr;
     const char *close_name = nullptr;
     for (const ::option *o = table; o->name != nullptr; ++o) {
-        std::size_t m = 0; // never reads past max_compared + 1 bytes of a long name
+        size_t m = 0; // never reads past max_compared + 1 bytes of a long name
         while (m <= max_compared && o->name[m] != '\0')
             ++m;
         if (m > max_compared)
             continue;
         const int d = distance(name, len, o->name, m);
-        if (d > 2 || static_cast<std::size_t>(d) >= len)
+        if (d > 2 || static_cast<size_t>(d) >= len)
             continue;
-        if (close_name != nullptr && std::strcmp(close_name, o->name) != 0)
+        if (close_name != nullptr && strcmp(close_name, o->name) != 0)
             return nullptr;
         close_name = o->name;
     }
@@ -633,21 +721,21 @@ const char *suggestion(const ::option *table, const char *name, std::size_t len)
 // The edit distance of a and b, counting insertions, deletions,
 // substitutions and swaps of adjacent bytes, when it is at most 2; 3
 // stands for anything farther.  Both lengths are at most max_compared.
-int distance(const char *a, std::size_t n, const char *b, std::size_t m)
+int distance(const char *a, size_t n, const char *b, size_t m)
 {
     if (n > m + 2 || m > n + 2)
         return 3;
     unsigned char rows[3][max_compared + 1]; // rows i - 2, i - 1 and i, cyclically
-    for (std::size_t j = 0; j <= m; ++j)
-        rows[0][j] = static_cast<unsigned char>(std::min<std::size_t>(j, 3));
-    for (std::size_t i = 1; i <= n; ++i) {
+    for (size_t j = 0; j <= m; ++j)
+        rows[0][j] = static_cast<unsigned char>(least<size_t>(j, 3));
+    for (size_t i = 1; i <= n; ++i) {
         unsigned char *cur = rows[i % 3], *up = rows[(i - 1) % 3], *up2 = rows[(i + 1) % 3];
-        cur[0] = static_cast<unsigned char>(std::min<std::size_t>(i, 3));
-        for (std::size_t j = 1; j <= m; ++j) {
-            int d = std::min({up[j] + 1, cur[j - 1] + 1, up[j - 1] + (a[i - 1] != b[j - 1])});
+        cur[0] = static_cast<unsigned char>(least<size_t>(i, 3));
+        for (size_t j = 1; j <= m; ++j) {
+            int d = least(least(up[j] + 1, cur[j - 1] + 1), up[j - 1] + (a[i - 1] != b[j - 1]));
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d = std::min(d, up2[j - 2] + 1);
-            cur[j] = static_cast<unsigned char>(std::min(d, 3));
+                d = least(d, up2[j - 2] + 1);
+            cur[j] = static_cast<unsigned char>(least(d, 3));
         }
     }
     return rows[n % 3][m];
@@ -668,6 +756,33 @@ extern "C" void optscan_init(optscan_state *st) noexcept
 {
     const optscan_state start = OPTSCAN_STATE_INIT;
     *st = start;
+}
+
+// The standard names' flags live here, not in their state, so that a
+// program that calls only the optscan_ functions links none of the
+// standard names; getopt_long and getopt_long_only copy them into their
+// state before each call, as they copy opterr.
+namespace optscan::detail {
+int names_flags = 0;
+} // namespace optscan::detail
+
+extern "C" int optscan_setflags(optscan_state *st, int flags) noexcept
+{
+    if ((flags & ~known_flags) != 0)
+        return -1;
+    if (st == nullptr) {
+#ifdef OPTSCAN_NO_STANDARD_NAMES
+        return -1; // a library without them
+#else
+        const int was = optscan::detail::names_flags;
+        optscan::detail::names_flags = flags;
+        return was;
+#endif
+    }
+    int &mode = st->private_.mode;
+    const int was = mode >> flag_shift;
+    mode = (mode & ordering_bits) | flags << flag_shift;
+    return was;
 }
 
 extern "C" int optscan_getopt(optscan_state *st, int argc, char *const argv[], const char *optstring) noexcept
@@ -720,7 +835,7 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg
     p.prev_argc = s.prev_argc;
     p.argv_index = s.argv_index;
     p.argv_index2 = s.argv_index2;
-    p.opt_offset = static_cast<std::size_t>(s.opt_offset);
+    p.opt_offset = static_cast<size_t>(s.opt_offset);
     p.dashdash = s.dashdash;
     p.mode = s.dashdash2;
     p.nonopt = s.nonopt;
@@ -730,7 +845,7 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg
     // A cluster of more letters than the int holds goes on with the next
     // element once the first INT_MAX letters are read; the index handed
     // back is the one the next call starts from.
-    if (p.opt_offset > static_cast<std::size_t>(INT_MAX)) {
+    if (p.opt_offset > static_cast<size_t>(INT_MAX)) {
         call c = make_call(&st, argc, argv, optstring, nullptr, false);
         increment_index(c);
         st.optind = p.argv_index;

@@ -48,6 +48,9 @@
  *     same look-ahead as a letter; an optional argument is only attached.
  *   - A unique prefix ("--verb") matches, an exact name always wins;
  *     getopt_long_only also reads "-verbose", and falls back to letters.
+ *   - optscan_setflags(NULL, OPTSCAN_EXACT_NAMES) takes a name only
+ *     written whole: "--verb" is then unknown, and its line suggests
+ *     "--verbose".
  *   - An unknown name gets a suggestion when exactly one name is close.
  *   - optreset = 1 makes the next call start a new scan of its vector.
  *
@@ -198,7 +201,7 @@ struct optscan_state {
         int argv_index2; /* where the latest look-ahead stopped; >= any taken argument */
         int nonopt;      /* operands set aside in the last nonopt slots of the vector */
         int dashdash;    /* 1: the scan has met the "--" marker; 2: only a look-ahead passed it */
-        int mode;        /* ordering of operands, fixed once per scan; 0 until then */
+        int mode;        /* ordering of operands, fixed once per scan, 0 until then; the flags above it */
     } private_;
 };
 
@@ -226,6 +229,15 @@ OPTSCAN_API int optscan_getopt_long_only(struct optscan_state *st, int argc, cha
                                          const char *optstring, const struct option *longopts,
                                          int *longindex) OPTSCAN_NOEXCEPT;
 
+/* Scan flags, for optscan_setflags.  A state or a program starts with none. */
+#define OPTSCAN_EXACT_NAMES 1 /* a long name matches only written whole: no abbreviations */
+
+/* Sets the flags of the scan *st, or with a null st those of getopt_long
+ * and getopt_long_only (one setting for the process, as opterr is), and
+ * returns the flags they had; -1 for a bit it does not know, and nothing
+ * changes.  They hold across new scans and optreset until set again. */
+OPTSCAN_API int optscan_setflags(struct optscan_state *st, int flags) OPTSCAN_NOEXCEPT;
+
 /* The library's version, "MAJOR.MINOR.PATCH": a program can compare it
  * with the OPTSCAN_VERSION_ macros of the header it was built with. */
 OPTSCAN_API const char *optscan_version(void) OPTSCAN_NOEXCEPT;
@@ -251,11 +263,20 @@ OPTSCAN_API const char *optscan_version(void) OPTSCAN_NOEXCEPT;
  *
  * With a table, a loop value's longopt member points at the entry that
  * matched, null for a letter: optscan::options opts(argc, argv, "vo:",
- * longopts); for (auto opt : opts) ... opt.longopt ...
+ * longopts); for (auto opt : opts) ... opt.longopt ...  Long names only
+ * written whole: optscan::options(argc, argv, "vo:", longopts,
+ * optscan::single_dash::no, OPTSCAN_EXACT_NAMES).
  *
  * MSVC reports its standard in _MSVC_LANG; its __cplusplus stays 199711L
- * unless asked otherwise. */
-#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) >= 201703L
+ * unless asked otherwise.  The objects need the C++ library; the library's
+ * own sources (OPTSCAN_BUILDING) need neither, and where a C runtime comes
+ * without a C++ library, C++ gets the C interface alone. */
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) >= 201703L && !defined(OPTSCAN_BUILDING)
+#if __has_include(<utility>)
+#define OPTSCAN_CXX_OBJECTS_
+#endif
+#endif
+#ifdef OPTSCAN_CXX_OBJECTS_
 /* C++ linkage, whatever block the header is included in: older code
  * includes C headers inside extern "C" { } of its own. */
 extern "C++" {
@@ -275,11 +296,15 @@ class scanner {
 public:
     /* argv must outlive the scanner, and so must the table; permute mode
      * reorders argv's pointers.  With no table and single_dash::no, long
-     * names are not read at all, as with getopt. */
+     * names are not read at all, as with getopt.  scan_flags are those of
+     * optscan_setflags (OPTSCAN_EXACT_NAMES); with a bit it does not know,
+     * the scanner has none. */
     scanner(int argc, char *argv[], const char *optstring, const ::option *longopts = nullptr,
-            single_dash dash = single_dash::no) noexcept
+            single_dash dash = single_dash::no, int scan_flags = 0) noexcept
         : argc_(argc), argv_(argv), optstring_(optstring), longopts_(longopts), dash_(dash)
     {
+        if (scan_flags != 0)
+            optscan_setflags(&state_, scan_flags);
     }
 
     /* The letter (1..255) or the matched entry's result, '?' on an error,
@@ -307,6 +332,9 @@ public:
     const ::option *long_option() const noexcept { return entry_; }
     /* Diagnostics on standard error, on by default (opterr). */
     void diagnostics(bool on) noexcept { state_.opterr = on; }
+    /* Sets the scan flags as optscan_setflags does, and returns the old
+     * ones, or -1 for a bit it does not know. */
+    int flags(int scan_flags) noexcept { return optscan_setflags(&state_, scan_flags); }
 
     /* The operands once next() has returned -1: argv[index()] up to the
      * vector's end, argv[argc] or an earlier null element, as the scan
@@ -364,8 +392,8 @@ constexpr decltype(auto) get(Option &&opt) noexcept
 class options {
 public:
     options(int argc, char *argv[], const char *optstring, const ::option *longopts = nullptr,
-            single_dash dash = single_dash::no) noexcept
-        : scan_(argc, argv, optstring, longopts, dash)
+            single_dash dash = single_dash::no, int scan_flags = 0) noexcept
+        : scan_(argc, argv, optstring, longopts, dash, scan_flags)
     {
     }
 

@@ -6,6 +6,11 @@
 // them, and a build without them (OPTSCAN_STANDARD_NAMES=OFF) leaves this
 // file out.
 
+// The library's own source: the header exports its names from a DLL, and
+// leaves out the C++ objects, which need a C++ library.
+#ifndef OPTSCAN_BUILDING
+#define OPTSCAN_BUILDING
+#endif
 #include "getopt.h"
 
 extern "C" {
@@ -15,6 +20,10 @@ int opterr = 1;
 int optopt = '?';
 int optreset = 0;
 }
+
+namespace optscan::detail {
+extern int names_flags; // what optscan_setflags sets for a null state
+} // namespace optscan::detail
 
 namespace {
 
@@ -42,18 +51,24 @@ extern "C" int getopt(int argc, char *const argv[], const char *optstring) OPTSC
     return with_variables([&](optscan_state *st) { return optscan_getopt(st, argc, argv, optstring); });
 }
 
+// The flags reach the state only where they matter, so that getopt alone
+// links nothing of them.
 extern "C" int getopt_long(int argc, char *const argv[], const char *optstring, const struct option *longopts,
                            int *longindex) OPTSCAN_NOTHROW
 {
-    return with_variables(
-        [&](optscan_state *st) { return optscan_getopt_long(st, argc, argv, optstring, longopts, longindex); });
+    return with_variables([&](optscan_state *st) {
+        optscan_setflags(st, optscan::detail::names_flags);
+        return optscan_getopt_long(st, argc, argv, optstring, longopts, longindex);
+    });
 }
 
 extern "C" int getopt_long_only(int argc, char *const argv[], const char *optstring,
                                 const struct option *longopts, int *longindex) OPTSCAN_NOTHROW
 {
-    return with_variables(
-        [&](optscan_state *st) { return optscan_getopt_long_only(st, argc, argv, optstring, longopts, longindex); });
+    return with_variables([&](optscan_state *st) {
+        optscan_setflags(st, optscan::detail::names_flags);
+        return optscan_getopt_long_only(st, argc, argv, optstring, longopts, longindex);
+    });
 }
 
 #ifdef __GLIBC__

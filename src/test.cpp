@@ -5,15 +5,16 @@
 
 #include "getopt.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib> // strtol, exit
-#include <cstring> // strerror
+// C headers: the program builds where the C runtime is all there is.
+#include <errno.h>
+#include <limits.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h> // strtol, exit
+#include <string.h> // strerror
 
-std::int32_t flags = 0; // 1 interactive, 2 force, 4 recursive; only ever set
-std::int32_t verbose = 5;
+int32_t flags = 0; // 1 interactive, 2 force, 4 recursive; only ever set
+int32_t verbose = 5;
 char *in_fname = nullptr;  // the last operand, inside argv
 char *out_fname = nullptr; // the argument of the last -o, inside argv
 
@@ -30,7 +31,7 @@ void check_write(bool failed)
 
 void help()
 {
-    check_write(std::puts("getopt test program\n"
+    check_write(puts("getopt test program\n"
                           "Usage: test [OPTION] [INPUT]\n"
                           "   INPUT           set input filename (doesn't do anything)\n"
                           "   -h              help menu (this screen)\n"
@@ -50,13 +51,13 @@ int arg_to_int(const char *text, int lowest, int highest, int def, const char *n
         return def;
     char *end;
     errno = 0;
-    long value = std::strtol(text, &end, 10);
+    long value = strtol(text, &end, 10);
     if (end == text) {
-        std::fprintf(stderr, "%s: integer argument required.\n", name);
+        fprintf(stderr, "%s: integer argument required.\n", name);
         return def;
     }
     if (errno == ERANGE || value < INT_MIN || value > INT_MAX || value < lowest || value > highest) {
-        std::fprintf(stderr, "%s: argument out of integer range.\n", name);
+        fprintf(stderr, "%s: argument out of integer range.\n", name);
         return def;
     }
     return static_cast<int>(value);
@@ -64,29 +65,29 @@ int arg_to_int(const char *text, int lowest, int highest, int def, const char *n
 
 void report()
 {
-    check_write(std::puts(flags & 1 ? "in interactive mode" : "not in interactive mode") < 0);
-    check_write(std::puts(flags & 2 ? "in force mode" : "not in force mode") < 0);
-    check_write(std::puts(flags & 4 ? "in recursive mode" : "not in recursive mode") < 0);
-    check_write(std::printf("verbosity level: %d\n", static_cast<int>(verbose)) < 0);
+    check_write(puts(flags & 1 ? "in interactive mode" : "not in interactive mode") < 0);
+    check_write(puts(flags & 2 ? "in force mode" : "not in force mode") < 0);
+    check_write(puts(flags & 4 ? "in recursive mode" : "not in recursive mode") < 0);
+    check_write(printf("verbosity level: %d\n", static_cast<int>(verbose)) < 0);
     if (in_fname != nullptr)
-        check_write(std::printf("input filename: %s\n", in_fname) < 0);
+        check_write(printf("input filename: %s\n", in_fname) < 0);
     else
-        check_write(std::printf("no input filename\n") < 0);
+        check_write(printf("no input filename\n") < 0);
     if (out_fname != nullptr)
-        check_write(std::printf("output filename: %s\n", out_fname) < 0);
+        check_write(printf("output filename: %s\n", out_fname) < 0);
     else
-        check_write(std::printf("no output filename\n") < 0);
+        check_write(printf("no output filename\n") < 0);
 }
 
 // What was written must have reached standard output: a report lost to a
 // full disk or a closed descriptor is a failure, not a success.
 int exit_status()
 {
-    check_write(std::fflush(stdout) != 0);
-    check_write(std::ferror(stdout) != 0);
+    check_write(fflush(stdout) != 0);
+    check_write(ferror(stdout) != 0);
     if (write_errno == 0)
         return 0;
-    std::fprintf(stderr, "%s: write error: %s\n", prog_name, std::strerror(write_errno));
+    fprintf(stderr, "%s: write error: %s\n", prog_name, strerror(write_errno));
     return 1;
 }
 
@@ -104,7 +105,7 @@ int main(int argc, char *argv[])
         case 'r': flags |= 4; break;
         case 'h':
             help();
-            std::exit(exit_status());
+            exit(exit_status());
         case 'v': verbose = arg_to_int(optarg, 0, 10, 5, "v"); break;
         case 'o': out_fname = optarg; break;
         case 1: in_fname = optarg; break;

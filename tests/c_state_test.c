@@ -1,11 +1,11 @@
 /* SPDX-License-Identifier: MIT */
-/* States from C: two scans interleaved, one vector scanned twice, and
- * eight threads scanning at once, each on states of its own.  Prints only
- * failures; exits 1 after any. */
+/* States from C: two scans interleaved, one vector scanned twice, long
+ * names with and without exact names, and eight threads scanning at once,
+ * each on states of its own.  Prints only failures; exits 1 after any. */
 #include <optscan/getopt.h>
 
 #ifndef OPTSCAN_TESTS_NO_THREADS /* the build names a target without threads */
-#include <pthread.h> /* on every other target: MinGW-w64's posix toolchain too */
+#include "c_threads.h"
 #endif
 #include <stdio.h>
 #include <string.h>
@@ -106,6 +106,102 @@ static void same_vector_twice(void)
     expect_int("same vector, the end of the half scan", first.optind, 4);
 }
 
+/* A long scan as a trace: as trace's, with ?<0> for optopt 0 and #i when
+ * *longindex was written. */
+static void long_trace(struct optscan_state *st, int only, int argc, char **argv, const char *optstring,
+                       const struct option *table, char *out, size_t size)
+{
+    size_t n = 0;
+    int calls, r, index;
+    out[0] = '\0';
+    for (calls = 0; calls < 16 && n < size; ++calls) {
+        index = -1;
+        r = only ? optscan_getopt_long_only(st, argc, argv, optstring, table, &index)
+                 : optscan_getopt_long(st, argc, argv, optstring, table, &index);
+        if (r == -1)
+            n += (size_t)snprintf(out + n, size - n, "-1");
+        else if (r == '?' && st->optopt == 0)
+            n += (size_t)snprintf(out + n, size - n, "?<0>");
+        else if (r == '?')
+            n += (size_t)snprintf(out + n, size - n, "?%c", st->optopt);
+        else
+            n += (size_t)snprintf(out + n, size - n, "'%c'", r);
+        if (index >= 0 && n < size)
+            n += (size_t)snprintf(out + n, size - n, "#%d", index);
+        if (st->optarg != NULL && n < size)
+            n += (size_t)snprintf(out + n, size - n, "=%s", st->optarg);
+        if (n < size)
+            n += (size_t)snprintf(out + n, size - n, "@%d%s", st->optind, r == -1 ? "" : " ");
+        if (r == -1)
+            break;
+    }
+}
+
+/* Exact names on a state: each row's scan on a fresh state with its
+ * flags, then once more after optreset, which must keep them; an unknown
+ * bit changes nothing; the standard names' flags play no part. */
+static void exact_names(void)
+{
+    static const struct option table[] = {{"verbose", no_argument, NULL, 'v'},
+                                          {"version", no_argument, NULL, 'V'},
+                                          {"verb", no_argument, NULL, 'b'},
+                                          {"output", required_argument, NULL, 'o'},
+                                          {NULL, 0, NULL, 0}};
+    static const struct {
+        int only, flags;
+        const char *optstring;
+        const char *elements[4]; /* behind "p"; null ends them */
+        const char *trace;
+    } rows[] = {
+        {0, 0, "", {"--verbo", "--vers", "--verb", NULL}, "'v'#0@2 'V'#1@3 'b'#2@4 -1@4"},
+        {0, OPTSCAN_EXACT_NAMES, "", {"--verbo", "--vers", "--verb", NULL}, "?<0>@2 ?<0>@3 'b'#2@4 -1@4"},
+        {0, 0, "", {"--ver", NULL}, "?<0>@2 -1@2"},
+        {0, OPTSCAN_EXACT_NAMES, "", {"--ver", "--version", NULL}, "?<0>@2 'V'#1@3 -1@3"},
+        {0, OPTSCAN_EXACT_NAMES, "", {"--output=x", "--out=x", "--output", "y"}, "'o'#3=x@2 ?<0>@3 'o'#3=y@5 -1@5"},
+        {1, 0, "vo:", {"-outp", "x", NULL}, "'o'#3=x@3 -1@3"},
+        {1, OPTSCAN_EXACT_NAMES, "vo:", {"-outp", "-verbose", "-verbo", NULL}, "'o'=utp@2 'v'#0@3 'v'@3 ?e@4 -1@4"},
+        {1, OPTSCAN_EXACT_NAMES, "", {"-verbo", NULL}, "?<0>@2 -1@2"},
+    };
+    size_t i, k;
+    char what[96], got[256];
+    for (i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        char p[] = "p", e[4][16];
+        char *v[6] = {p, NULL, NULL, NULL, NULL, NULL};
+        int argc = 1, pass;
+        struct optscan_state st = OPTSCAN_STATE_INIT;
+        st.opterr = 0;
+        for (k = 0; k < 4 && rows[i].elements[k] != NULL; ++k) {
+            snprintf(e[k], sizeof e[k], "%s", rows[i].elements[k]);
+            v[argc++] = e[k];
+        }
+        snprintf(what, sizeof what, "exact names, row %d", (int)i + 1);
+        expect_int(what, optscan_setflags(&st, rows[i].flags), 0);
+        /* The standard names' flags the opposite: they must not count. */
+        expect_int(what, optscan_setflags(NULL, rows[i].flags ^ OPTSCAN_EXACT_NAMES), 0);
+        for (pass = 0; pass < 2; ++pass) {
+            long_trace(&st, rows[i].only, argc, v, rows[i].optstring, table, got, sizeof got);
+            expect(pass ? "after optreset" : what, got, rows[i].trace);
+            st.optreset = 1;
+        }
+        expect_int(what, optscan_setflags(NULL, 0), rows[i].flags ^ OPTSCAN_EXACT_NAMES);
+        expect_int(what, optscan_setflags(&st, 0), rows[i].flags);
+    }
+
+    {
+        struct optscan_state st = OPTSCAN_STATE_INIT, was;
+        optscan_init(&was);
+        expect_int("a fresh state's flags", optscan_setflags(&was, 0), 0);
+        expect_int("unknown bit", optscan_setflags(&st, OPTSCAN_EXACT_NAMES), 0);
+        memcpy(&was, &st, sizeof st);
+        expect_int("unknown bit", optscan_setflags(&st, 2), -1);
+        expect_int("unknown bit", optscan_setflags(&st, -1), -1);
+        expect_int("unknown bit", optscan_setflags(&st, OPTSCAN_EXACT_NAMES | 8), -1);
+        expect_int("unknown bit", optscan_setflags(NULL, 2), -1);
+        expect_int("unknown bit, the state unchanged", memcmp(&was, &st, sizeof st), 0);
+        expect_int("unknown bit, the standard names' flags unchanged", optscan_setflags(NULL, 0), 0);
+    }
+}
+
 #ifdef OPTSCAN_TESTS_NO_THREADS
 static void on_threads(void)
 {
@@ -155,12 +251,12 @@ static void *scan_rounds(void *arg)
 
 static void on_threads(void)
 {
-    pthread_t pool[threads];
+    struct test_thread pool[threads];
     struct job jobs[threads];
     int i, started = 0;
     for (i = 0; i < threads; ++i) {
         jobs[i].id = i;
-        if (pthread_create(&pool[i], NULL, scan_rounds, &jobs[i]) != 0) {
+        if (test_thread_start(&pool[i], scan_rounds, &jobs[i]) != 0) {
             fprintf(stderr, "thread %d could not be started\n", i);
             ++failures;
             break;
@@ -168,7 +264,7 @@ static void on_threads(void)
         ++started;
     }
     for (i = 0; i < started; ++i) {
-        pthread_join(pool[i], NULL);
+        test_thread_join(&pool[i]);
         if (jobs[i].result[0] != '\0') {
             fprintf(stderr, "%s\n", jobs[i].result);
             ++failures;
@@ -181,6 +277,7 @@ int main(void)
 {
     interleaved();
     same_vector_twice();
+    exact_names();
     on_threads();
     return failures != 0;
 }

@@ -206,6 +206,9 @@ scan_check::scan_case random_case(rng &r)
             c.changes.push_back({call, leads[r.below(4)], envs[r.below(4)]});
         }
     }
+    // Exact names, for a third of the long cases.
+    if (c.calls != scan_check::form::letters && r.one_in(3))
+        c.flags = OPTSCAN_EXACT_NAMES;
     return c;
 }
 
@@ -381,8 +384,13 @@ std::string object_differs(const scan_check::scan_case &c)
     if (long_form && object_table == nullptr && c.calls == scan_check::form::long_names)
         object_table = no_entry;
     optscan::scanner s(c.count, by_object.argv(), os, object_table,
-                       c.calls == scan_check::form::long_only ? optscan::single_dash::yes : optscan::single_dash::no);
+                       c.calls == scan_check::form::long_only ? optscan::single_dash::yes : optscan::single_dash::no,
+                       c.flags);
     s.diagnostics(false);
+    struct restore_flags {
+        int v;
+        ~restore_flags() { optscan_setflags(nullptr, v); }
+    } names_flags{optscan_setflags(nullptr, c.flags)};
     std::string a, b;
     for (int calls = 0; calls < 4 * static_cast<int>(n) + 8; ++calls) {
         char *const marker = optarg = const_cast<char *>("untouched");
@@ -618,6 +626,23 @@ int val_despite_flag(int argc, char *const argv[], const char *os, const option 
     return r;
 }
 
+// Abbreviations taken despite exact names.
+int abbreviates(int argc, char *const argv[], const char *os, const option *t, int *longindex)
+{
+    const int flags = optscan_setflags(nullptr, 0);
+    const int r = getopt_long(argc, argv, os, t, longindex);
+    optscan_setflags(nullptr, flags);
+    return r;
+}
+
+// Exact names forgotten after the first call.
+int drops_flags(int argc, char *const argv[], const char *os, const option *t, int *longindex)
+{
+    const int r = getopt_long(argc, argv, os, t, longindex);
+    optscan_setflags(nullptr, 0);
+    return r;
+}
+
 TEST(Invariants, CheckerRejectsFaultyLongScans)
 {
     using scan_check::form;
@@ -629,6 +654,7 @@ TEST(Invariants, CheckerRejectsFaultyLongScans)
         form calls;
         std::vector<std::string> elements;
         const char *fault; // part of the report expected
+        int flags = 0;
     } rows[] = {
         {flag_on_error, form::long_names, {"p", "--quiet=1"}, "no flag written"},
         {index_on_unknown, form::long_names, {"p", "--zzz"}, "expected *longindex untouched"},
@@ -637,11 +663,15 @@ TEST(Invariants, CheckerRejectsFaultyLongScans)
         {val_despite_flag, form::long_names, {"p", "--quiet"}, "a result of the table"},
         {getopt_long, form::long_only, {"p", "-verbose"}, "optind 1"}, // read as letters
         {getopt_long_only, form::long_names, {"p", "-output", "x"}, "expected *longindex untouched"},
+        {abbreviates, form::long_names, {"p", "--verb"}, "expected *longindex untouched", OPTSCAN_EXACT_NAMES},
+        {drops_flags, form::long_names, {"p", "--verbose", "--verbose"}, "the flags became 0", OPTSCAN_EXACT_NAMES},
+        {never_suggests, form::long_names, {"p", "--out"}, "did you mean '--output'", OPTSCAN_EXACT_NAMES},
     };
     scan_check::vector_chain chain;
     for (const row &r : rows) {
         scan_check::scan_case c{"v", r.elements, static_cast<int>(r.elements.size()), 1, scan_check::posix::absent,
                                 r.calls, table};
+        c.flags = r.flags;
         std::string fault = chain.scan(c, nullptr, r.step);
         EXPECT_NE(fault.find(r.fault), std::string::npos) << scan_check::row(c) << "\n    reported: " << fault;
         EXPECT_EQ(chain.scan(c), "") << scan_check::row(c);

@@ -15,7 +15,9 @@
 #include "scan_util.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -35,6 +37,9 @@ static_assert(noexcept(getopt_long_only(0, std::declval<char *const *>(), "", nu
 namespace {
 
 const int initial_optreset = optreset;
+const int initial_flags = optscan_setflags(nullptr, 0); // before any test has set them
+
+constexpr int exact = OPTSCAN_EXACT_NAMES;
 
 int f; // the one flag of the tables
 
@@ -71,6 +76,13 @@ const option *const dup_table = exact_table({
     {"name", required_argument, nullptr, 'b'},
     {"nameless", no_argument, nullptr, 'c'},
     {"other", no_argument, nullptr, 'x'},
+    {nullptr, 0, nullptr, 0},
+});
+
+// One name that a short prefix abbreviates, where another was meant.
+const option *const auto_table = exact_table({
+    {"autonuke", no_argument, nullptr, 'A'},
+    {"prng", required_argument, nullptr, 'r'},
     {nullptr, 0, nullptr, 0},
 });
 
@@ -115,11 +127,12 @@ struct row {
     const char *trace;
     const char *err;
     const char *after = nullptr; // the elements behind "p" after the scan, when they moved
+    int flags = 0;               // the standard names' flags for the scan
 };
 
 std::string describe(const row &r)
 {
-    std::string s = "row " + std::string(r.calls) + " \"" + r.optstring + "\" /";
+    std::string s = "row " + std::string(r.calls) + (r.flags ? " exact" : "") + " \"" + r.optstring + "\" /";
     for (const char *e : r.elements)
         s += " \"" + std::string(e).substr(0, 20) + "\"";
     return s;
@@ -238,7 +251,61 @@ const row rows[] = {
     {"LG", "v", main_table, {"--verbose", "--verbose"}, "'v'#0@2 ?-@3 -1@3", "p: invalid option -- -\n"},
     {"GL", "v", main_table, {"--verbose", "--verbose"}, "?-@2 'v'#0@3 -1@3", "p: invalid option -- -\n"},
     {"OL", "vo:", main_table, {"-verbose", "-verbose"}, "'v'#0@2 'v'@2 ?e@3 -1@3", "p: invalid option -- e\n"},
+    // Exact names: a whole name matches, '=' and all, one that is a prefix
+    // of another too; an abbreviation is unknown, its line naming the one
+    // name it begins, else the suggestion by edits; none for an empty name.
+    {"L", "vo:", auto_table, {"--auto"}, "'A'#0@2 -1@2", ""},
+    {"L", "vo:", auto_table, {"--auto"}, "?<0>@2 -1@2", "p: unknown option '--auto'; did you mean '--autonuke'?\n",
+     nullptr, exact},
+    {"L", "vo:", auto_table, {"--autonuke", "--prng=auto"}, "'A'#0@2 'r'#1=auto@3 -1@3", "", nullptr, exact},
+    {"L", "vo:", main_table, {"--verbose", "--version"}, "'v'#0@2 'V'#1@3 -1@3", "", nullptr, exact},
+    {"L", "vo:", main_table, {"--verb"}, "0#8(f=2)@2 -1@2", "", nullptr, exact},
+    {"L", "vo:", main_table, {"--verbo"}, "?<0>@2 -1@2", "p: unknown option '--verbo'; did you mean '--verbose'?\n",
+     nullptr, exact},
+    {"L", "vo:", main_table, {"--ver"}, "?<0>@2 -1@2", "p: unknown option '--ver'; did you mean '--verb'?\n", nullptr,
+     exact},
+    {"L", "vo:", main_table, {"--col"}, "?<0>@2 -1@2", "p: unknown option '--col'; did you mean '--color'?\n", nullptr,
+     exact},
+    {"L", "vo:", main_table, {"--debu"}, "?<0>@2 -1@2", "p: unknown option '--debu'; did you mean '--debug'?\n",
+     nullptr, exact},
+    {"L", "vo:", main_table, {"--output=file", "--output", "x"}, "'o'#2=file@2 'o'#2=x@4 -1@4", "", nullptr, exact},
+    {"L", "vo:", main_table, {"--out=file", "x"}, "?<0>@2 -1@2",
+     "p: unknown option '--out'; did you mean '--output'?\n", nullptr, exact},
+    {"L", "vo:", main_table, {"--quiet=x"}, "?<1>#5@2 -1@2", "p: option '--quiet' takes no argument\n", nullptr, exact},
+    {"L", "vo:", main_table, {"--outptu"}, "?<0>@2 -1@2", "p: unknown option '--outptu'; did you mean '--output'?\n",
+     nullptr, exact},
+    {"L", "vo:", main_table, {"--=x"}, "?<0>@2 -1@2", "p: unknown option '--'\n", nullptr, exact},
+    {"L", "vo:", dup_table, {"--name"}, "'a'#0@2 -1@2", "", nullptr, exact},
+    {"L", "vo:", dup_table, {"--nam"}, "?<0>@2 -1@2", "p: unknown option '--nam'; did you mean '--name'?\n", nullptr,
+     exact},
+    {"L", "vo:", dup_table, {"--namel"}, "?<0>@2 -1@2", "p: unknown option '--namel'; did you mean '--nameless'?\n",
+     nullptr, exact},
+    {"L", "vo:", none, {"--verbose"}, "?<0>@2 -1@2", "p: unknown option '--verbose'\n", nullptr, exact},
+    // Exact names and getopt_long_only: a whole name is long; anything
+    // else is letters when its first letter is held, else unknown.
+    {"O", "vo:l", main_table, {"-verbose", "-verb"}, "'v'#0@2 0#8(f=2)@3 -1@3", "", nullptr, exact},
+    {"O", "vo:l", main_table, {"-verbo"}, "'v'@1 ?e@2 -1@2", "p: invalid option -- e\n", nullptr, exact},
+    {"O", "vo:l", main_table, {"-out"}, "'o'=ut@2 -1@2", "", nullptr, exact},
+    {"O", "vo:l", main_table, {"-outp", "--outp"}, "'o'=utp@2 ?<0>@3 -1@3",
+     "p: unknown option '--outp'; did you mean '--output'?\n", nullptr, exact},
+    {"O", "v", main_table, {"-outp"}, "?<0>@2 -1@2", "p: unknown option '-outp'; did you mean '-output'?\n", nullptr,
+     exact},
+    {"O", "o:", main_table, {"-ver"}, "?<0>@2 -1@2", "p: unknown option '-ver'; did you mean '-verb'?\n", nullptr,
+     exact},
+    // The flag changes nothing for letters, nor for getopt's calls.
+    {"GL", "v-erb", main_table, {"--verb", "--verb"}, "'-'@1 'v'@1 'e'@1 'r'@1 'b'@2 0#8(f=2)@3 -1@3", "", nullptr,
+     exact},
 };
+
+// A row's scan, with the row's flags for the standard names; they must
+// hold to its end.
+outcome run_row(const row &r, char **argv, int argc, int err = 1)
+{
+    EXPECT_EQ(optscan_setflags(nullptr, r.flags), 0);
+    const outcome o = run_steps(long_step(r), argv, argc, err);
+    EXPECT_EQ(optscan_setflags(nullptr, 0), r.flags);
+    return o;
+}
 
 TEST(Long, Table)
 {
@@ -247,7 +314,7 @@ TEST(Long, Table)
         char **argv = make_argv(r.elements);
         const int argc = static_cast<int>(r.elements.size()) + 1;
         const std::string before = show(argv, argc);
-        const outcome o = run_steps(long_step(r), argv, argc);
+        const outcome o = run_row(r, argv, argc);
         EXPECT_EQ(o.trace, r.trace);
         EXPECT_EQ(o.err, r.err);
         EXPECT_EQ(o.vector, r.after != nullptr ? r.after : before);
@@ -260,7 +327,7 @@ TEST(Long, TableQuiet)
     for (const row &r : rows) {
         SCOPED_TRACE(describe(r));
         char **argv = make_argv(r.elements);
-        const outcome o = run_steps(long_step(r), argv, static_cast<int>(r.elements.size()) + 1, 0);
+        const outcome o = run_row(r, argv, static_cast<int>(r.elements.size()) + 1, 0);
         EXPECT_EQ(o.trace, r.trace);
         EXPECT_EQ(o.err, "");
     }
@@ -348,6 +415,94 @@ TEST(Optreset, ClearedByACountOfZeroOrLess)
     EXPECT_EQ(optind, 3);
 }
 
+// A program starts without flags; those of the standard names hold across
+// new scans and optreset until set again, and a bit the library does not
+// know is refused with nothing changed.
+TEST(Flags, StandardNamesKeepTheirFlags)
+{
+    EXPECT_EQ(initial_flags, 0);
+    opterr = 0;
+    EXPECT_EQ(optscan_setflags(nullptr, exact), 0);
+    for (int bad : {2, 4, exact | 2, 1 << 30, -1, INT_MIN}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(optscan_setflags(nullptr, bad), -1);
+    }
+    char **argv = make_argv({"--verb", "--verbo"});
+    EXPECT_EQ(getopt_long(3, argv, "", main_table, nullptr), 0);
+    EXPECT_EQ(getopt_long(3, argv, "", main_table, nullptr), '?');
+    optreset = 1;
+    EXPECT_EQ(getopt_long_only(3, argv, "", main_table, nullptr), 0);
+    EXPECT_EQ(getopt_long_only(3, argv, "", main_table, nullptr), '?');
+    EXPECT_EQ(optind, 3);
+    char **next = make_argv({"--vers"}); // a new scan
+    EXPECT_EQ(getopt_long(2, next, "", main_table, nullptr), '?');
+    EXPECT_EQ(optopt, 0);
+    optreset = 1;
+    EXPECT_EQ(getopt(2, next, ""), '?'); // a new scan by getopt keeps them too
+    optreset = 1;
+    EXPECT_EQ(getopt_long(2, next, "", main_table, nullptr), '?');
+    EXPECT_EQ(optscan_setflags(nullptr, 0), exact);
+    optreset = 1;
+    EXPECT_EQ(getopt_long(2, next, "", main_table, nullptr), 'V');
+    EXPECT_EQ(optscan_setflags(nullptr, 0), 0);
+    opterr = 1;
+}
+
+// The standard names' flags and a state's are apart: setting one leaves
+// the other, and its scan, alone; a fresh state has none.
+TEST(Flags, StatesAndTheStandardNamesApart)
+{
+    optscan_state declared = OPTSCAN_STATE_INIT, made;
+    optscan_init(&made);
+    EXPECT_EQ(optscan_setflags(&declared, 0), 0);
+    EXPECT_EQ(optscan_setflags(&made, 0), 0);
+
+    optscan_state st = OPTSCAN_STATE_INIT;
+    st.opterr = 0;
+    opterr = 0;
+    char **argv = make_argv({"--verb", "--verbo"}), **other = make_argv({"--verb", "--verbo"});
+    EXPECT_EQ(optscan_setflags(nullptr, exact), 0);
+    EXPECT_EQ(optscan_getopt_long(&st, 3, argv, "", main_table, nullptr), 0);
+    EXPECT_EQ(optscan_getopt_long(&st, 3, argv, "", main_table, nullptr), 'v') << "the standard names' flags";
+    EXPECT_EQ(optscan_setflags(nullptr, 0), exact);
+
+    EXPECT_EQ(optscan_setflags(&st, exact), 0);
+    EXPECT_EQ(getopt_long(3, other, "", main_table, nullptr), 0);
+    EXPECT_EQ(getopt_long(3, other, "", main_table, nullptr), 'v') << "a state's flags";
+    st.optreset = 1;
+    EXPECT_EQ(optscan_getopt(&st, 3, argv, ""), '?'); // a new scan by getopt's kin keeps them
+    st.optreset = 1;
+    EXPECT_EQ(optscan_getopt_long(&st, 3, argv, "", main_table, nullptr), 0);
+    EXPECT_EQ(optscan_getopt_long(&st, 3, argv, "", main_table, nullptr), '?');
+    char **next = make_argv({"--verbo"}); // a new scan
+    EXPECT_EQ(optscan_getopt_long_only(&st, 2, next, "", main_table, nullptr), '?');
+    EXPECT_EQ(optscan_setflags(&st, 0), exact);
+    EXPECT_EQ(optscan_setflags(&declared, 0), 0) << "another state's";
+    opterr = 1;
+}
+
+// Setting the flags mid-scan, or refusing a bit, leaves the scan in
+// progress where it was: its ordering mode, decided by the first operand,
+// is kept beside them.
+TEST(Flags, SetMidScanKeepsTheScan)
+{
+    optscan_state st = OPTSCAN_STATE_INIT;
+    char **argv = make_argv({"x", "--verb", "-v", "y"});
+    EXPECT_EQ(optscan_getopt_long(&st, 5, argv, "-v", main_table, nullptr), 1);
+    EXPECT_EQ(optscan_setflags(&st, exact), 0);
+    optscan_state was;
+    std::memcpy(&was, &st, sizeof st);
+    EXPECT_EQ(optscan_setflags(&st, 2), -1);
+    EXPECT_EQ(optscan_setflags(&st, -1), -1);
+    EXPECT_EQ(std::memcmp(&was, &st, sizeof st), 0) << "a refused bit changed the state";
+    // "+v" would stop at "y": in-order mode goes on.
+    EXPECT_EQ(optscan_getopt_long(&st, 5, argv, "+v", main_table, nullptr), 0);
+    EXPECT_EQ(optscan_getopt_long(&st, 5, argv, "+v", main_table, nullptr), 'v');
+    EXPECT_EQ(optscan_getopt_long(&st, 5, argv, "+v", main_table, nullptr), 1);
+    EXPECT_EQ(optscan_getopt_long(&st, 5, argv, "+v", main_table, nullptr), -1);
+    EXPECT_EQ(optscan_setflags(&st, 0), exact);
+}
+
 // Scanner objects with a table give what getopt_long and getopt_long_only
 // give, with the entry matched in place of *longindex, and never touch the
 // public variables or optreset.
@@ -358,12 +513,18 @@ TEST(LongScanner, GivesWhatGetoptLongGives)
         const char *optstring;
         std::vector<const char *> elements;
         const char *trace; // result, #entry index, =arg, @index
+        int flags = 0;     // given to the constructor
     } obj_rows[] = {
         {optscan::single_dash::no, "vo:", {"--verb", "--out", "-v", "x", "--col=1", "-verbose"},
          "0#8=@2 'o'#2=x@3 'v'@5 'c'#3=1@6 'v'@6 ?e@7 -1@7"},
         {optscan::single_dash::yes, "vo:", {"-verb", "-out", "-v", "x", "-col=1", "--zz"},
          "0#8=@2 'o'#2=x@3 'v'@5 'c'#3=1@6 ?<0>@7 -1@7"},
         {optscan::single_dash::no, "vo:", {"--output"}, "?o#2=@2 -1@2"},
+        {optscan::single_dash::no, "vo:", {"--verb", "--out", "-v", "x", "--output=1"},
+         "0#8=@2 ?<0>@3 'v'@4 'o'#2=1@5 -1@5", exact},
+        {optscan::single_dash::yes, "vo:", {"-verbo", "-out", "-verbose", "--col"},
+         "'v'@1 ?e@2 'o'=ut@3 'v'#0=@4 ?<0>@5 -1@5", exact},
+        {optscan::single_dash::no, "vo:", {"--verbo"}, "'v'#0=@2 -1@2", exact | 2}, // refused: none
     };
     for (const obj_row &r : obj_rows) {
         SCOPED_TRACE(r.trace);
@@ -374,7 +535,7 @@ TEST(LongScanner, GivesWhatGetoptLongGives)
         optopt = 'z';
         optreset = 0;
         f = 0;
-        optscan::scanner s(argc, argv, r.optstring, main_table, r.dash);
+        optscan::scanner s(argc, argv, r.optstring, main_table, r.dash, r.flags);
         s.diagnostics(false);
         std::string t;
         for (int n = 0; n < 20; ++n) {
@@ -395,7 +556,33 @@ TEST(LongScanner, GivesWhatGetoptLongGives)
         EXPECT_EQ(optarg, nullptr);
         EXPECT_EQ(optind, 7);
         EXPECT_EQ(optopt, 'z');
+        EXPECT_EQ(s.flags(0), r.flags == exact ? exact : 0);
+        EXPECT_EQ(optscan_setflags(nullptr, 0), 0) << "the standard names' flags changed";
     }
+}
+
+// A scanner's flags set after it is made, kept by its scan; a range takes
+// them in its constructor.
+TEST(LongScanner, Flags)
+{
+    char **argv = make_argv({"--verb", "--verbo"});
+    optscan::scanner s(3, argv, "", main_table);
+    s.diagnostics(false);
+    EXPECT_EQ(s.flags(exact), 0);
+    EXPECT_EQ(s.flags(4), -1);
+    EXPECT_EQ(s.next(), 0);
+    EXPECT_EQ(s.next(), '?');
+    EXPECT_EQ(s.long_option(), nullptr);
+    EXPECT_EQ(s.next(), -1);
+    EXPECT_EQ(s.flags(0), exact);
+
+    char **more = make_argv({"--auto", "--autonuke"});
+    std::string seen, err = stderr_of([&] {
+        for (auto opt : optscan::options(3, more, "", auto_table, optscan::single_dash::no, exact))
+            seen += letter(opt.letter) + " ";
+    });
+    EXPECT_EQ(seen, "? A ");
+    EXPECT_EQ(err, "p: unknown option '--auto'; did you mean '--autonuke'?\n");
 }
 
 // Without a table the objects read "--name" as letters, as getopt does.

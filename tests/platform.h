@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring> // strlen
 #include <functional>
 #include <string>
 
@@ -26,15 +27,13 @@
 #endif
 #include <windows.h> // VirtualAlloc, VirtualProtect, GetSystemInfo
 #include <fcntl.h>   // _O_BINARY
-#include <io.h>      // _dup, _dup2, _close, _fileno, _lseeki64, _read, _pipe
+#include <io.h>      // _dup, _dup2, _close, _fileno, _lseeki64, _read, _write, _pipe
 #elif defined(OPTSCAN_TESTS_BARE_METAL)
-#include <unistd.h> // declares dup, dup2, close, lseek, read, unused there
-
-#include <cstring> // memset
+#include <unistd.h> // declares dup, dup2, close, lseek, read, write, _exit, unused there
 #else
 #include <fcntl.h>    // fcntl: the pipe's size
 #include <sys/mman.h> // mmap, mprotect
-#include <unistd.h>   // sysconf, dup, dup2, close, lseek, read, pipe
+#include <unistd.h>   // sysconf, dup, dup2, close, lseek, read, write, pipe, _exit
 #endif
 
 // Sanitizer reports are written to descriptor 2 directly; while it is sent
@@ -189,6 +188,7 @@ inline int fd_dup2(int from, int to) { return _dup2(from, to) == 0 ? to : -1; }
 inline int fd_close(int fd) { return _close(fd); }
 inline int fd_of(std::FILE *f) { return _fileno(f); }
 inline int fd_pipe(int fds[2]) { return _pipe(fds, 1 << 16, _O_BINARY); }
+inline long long fd_write(int fd, const char *s, std::size_t n) { return _write(fd, s, static_cast<unsigned>(n)); }
 #else
 inline long long fd_seek(int fd, long long to, int whence) { return ::lseek(fd, static_cast<off_t>(to), whence); }
 inline long long fd_read(int fd, char *to, std::size_t n) { return ::read(fd, to, n); }
@@ -197,6 +197,7 @@ inline int fd_dup2(int from, int to) { return ::dup2(from, to); }
 inline int fd_close(int fd) { return ::close(fd); }
 inline int fd_of(std::FILE *f) { return ::fileno(f); }
 inline int fd_pipe(int fds[2]) { return ::pipe(fds); }
+inline long long fd_write(int fd, const char *s, std::size_t n) { return ::write(fd, s, n); }
 #endif
 
 inline void report_to(int fd)
@@ -209,6 +210,25 @@ inline void report_to(int fd)
 }
 
 } // namespace detail
+
+// Writes text in one write straight to the file below standard error, past
+// the stream and whatever its buffer holds.
+inline void write_stderr_file(const char *text)
+{
+    const std::size_t n = std::strlen(text);
+    if (detail::fd_write(2, text, n) != static_cast<long long>(n))
+        std::abort();
+}
+
+// Ends the process at once with this status: no stream is flushed, no
+// handler runs, as when a program is killed or crashes.
+[[noreturn]] inline void end_at_once(int status)
+{
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+#endif
+    _exit(status);
+}
 
 #ifdef OPTSCAN_TESTS_BARE_METAL
 // Bare metal: the C library's standard error is a stream and nothing

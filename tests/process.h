@@ -23,6 +23,7 @@
 #else
 #include <fcntl.h>    // open
 #include <poll.h>     // both pipes are drained together, or a chatty child blocks
+#include <sys/socket.h> // socketpair: a channel that keeps each write apart
 #include <sys/wait.h> // waitpid
 #include <unistd.h>   // fork, execve, pipe2, dup2
 
@@ -32,14 +33,16 @@
 
 namespace process {
 
-// Where a standard stream of the child goes.
-enum class Sink { pipe, full, closed };
+// Where a standard stream of the child goes.  Messages is a channel that
+// keeps each write of the child apart, for standard error only.
+enum class Sink { pipe, full, closed, messages };
 
 struct Outcome {
     std::string error;    // nonempty: the program never started, and why
     std::string ended_by; // nonempty: the program did not exit, it was ended (a signal, an exception)
     int status = -1;      // exit status
     std::string out, err;
+    std::vector<std::size_t> err_writes; // with Sink::messages: the size of each write to stderr, in order
 };
 
 // Runs the program with exactly these elements (element 0 included; none at
@@ -149,10 +152,34 @@ struct Stream {
     HANDLE read = nullptr;  // our end of the pipe, not inherited
 };
 
+// A message-mode pipe, in which each write of the child is a message of
+// its own; a name of its own for each, since several tests run at once.
+inline bool message_pipe(Stream &s, SECURITY_ATTRIBUTES &inherit)
+{
+    static LONG made = 0;
+    char name[96];
+    snprintf(name, sizeof name, "\\\\.\\pipe\\optscan-tests-%lu-%ld", static_cast<unsigned long>(GetCurrentProcessId()),
+             static_cast<long>(InterlockedIncrement(&made)));
+    s.read = CreateNamedPipeA(name, PIPE_ACCESS_INBOUND, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0,
+                              1 << 16, 0, nullptr);
+    if (s.read == INVALID_HANDLE_VALUE) {
+        s.read = nullptr;
+        return false;
+    }
+    s.child = CreateFileA(name, GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+    if (s.child == INVALID_HANDLE_VALUE) {
+        s.child = nullptr;
+        return false;
+    }
+    return ConnectNamedPipe(s.read, nullptr) != 0 || GetLastError() == ERROR_PIPE_CONNECTED;
+}
+
 } // namespace detail
 
 inline const char *unsupported(const std::vector<std::string> &elements, Sink out, Sink err)
 {
+    if (out == Sink::messages)
+        return "a channel that keeps writes apart is made for standard error only";
     if (elements.empty())
         return "a Windows program always has an element 0: from an empty command line the C runtime takes the program's path";
     if (out == Sink::full || err == Sink::full)
@@ -237,6 +264,13 @@ inline Outcome spawn(const std::vector<std::string> &elements, bool posixly_corr
     detail::Stream s[2];
     const Sink sinks[2] = {out, err};
     for (int k = 0; k < 2; ++k) {
+        if (sinks[k] == Sink::messages) {
+            if (!detail::message_pipe(s[k], inherit)) {
+                o.error = detail::last_error("CreateNamedPipeA");
+                return o;
+            }
+            continue;
+        }
         if (sinks[k] != Sink::pipe)
             continue; // a closed stream is no handle at all
         if (!CreatePipe(&s[k].read, &s[k].child, &inherit, 0) ||
@@ -267,8 +301,28 @@ inline Outcome spawn(const std::vector<std::string> &elements, bool posixly_corr
         while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
             dst->append(buf, got);
     };
+    // In message mode each read gives one write of the child, or the first
+    // part of a longer one.
+    auto drain_messages = [](HANDLE h, std::string *dst, std::vector<std::size_t> *sizes) {
+        char buf[1 << 16];
+        DWORD got = 0;
+        bool more = false;
+        for (;;) {
+            const bool whole = ReadFile(h, buf, sizeof buf, &got, nullptr) != 0;
+            if (!whole && GetLastError() != ERROR_MORE_DATA)
+                break;
+            dst->append(buf, got);
+            if (more)
+                sizes->back() += got;
+            else
+                sizes->push_back(got);
+            more = !whole;
+        }
+    };
     std::thread err_reader;
-    if (s[1].read != nullptr)
+    if (s[1].read != nullptr && err == Sink::messages)
+        err_reader = std::thread(drain_messages, s[1].read, &o.err, &o.err_writes);
+    else if (s[1].read != nullptr)
         err_reader = std::thread(drain, s[1].read, &o.err);
     if (s[0].read != nullptr)
         drain(s[0].read, &o.out);
@@ -335,8 +389,8 @@ inline std::size_t joined(const std::vector<std::string> &elements)
 
 inline const char *unsupported(const std::vector<std::string> &elements, Sink out, Sink err)
 {
-    (void)out;
-    (void)err;
+    if (out == Sink::messages)
+        return "a channel that keeps writes apart is made for standard error only";
     if (detail::emulated && elements.empty())
         return "the emulator always gives the program an element 0";
     if (detail::semihosting) {
@@ -346,6 +400,8 @@ inline const char *unsupported(const std::vector<std::string> &elements, Sink ou
                        "holds one cannot reach the program";
         if (detail::joined(elements) > detail::semihosting_line)
             return "semihosting carries a command line of at most 254 bytes";
+        if (err == Sink::messages)
+            return "semihosting passes standard error on as a stream, not write by write";
         if (out != Sink::pipe || err != Sink::pipe)
             return "a failed write of the bare-metal program is named in newlib's words (a full device as ENOTTY, "
                    "a closed stream as \"Bad file number\"), not the build machine's";
@@ -413,7 +469,10 @@ inline Outcome spawn(const std::vector<std::string> &elements, bool posixly_corr
     // it is given as 0, 1 and 2; and none may sit at 0..2 already, or
     // closing the child's stdout would close one of them too.
     int out_p[2], err_p[2], fail_p[2];
-    if (pipe2(out_p, O_CLOEXEC) != 0 || pipe2(err_p, O_CLOEXEC) != 0 || pipe2(fail_p, O_CLOEXEC) != 0) {
+    const bool messages = err == Sink::messages;
+    if (pipe2(out_p, O_CLOEXEC) != 0 ||
+        (messages ? socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, err_p) : pipe2(err_p, O_CLOEXEC)) != 0 ||
+        pipe2(fail_p, O_CLOEXEC) != 0) {
         o.error = std::string("pipe2: ") + std::strerror(errno);
         return o;
     }
@@ -429,7 +488,7 @@ inline Outcome spawn(const std::vector<std::string> &elements, bool posixly_corr
     if (pid == 0) {
         dup2(null_fd, 0);
         auto attach = [&](Sink sink, int pipe_end, int fd) {
-            if (sink == Sink::pipe)
+            if (sink == Sink::pipe || sink == Sink::messages)
                 dup2(pipe_end, fd);
             else if (sink == Sink::full)
                 dup2(full_fd, fd);
@@ -479,6 +538,11 @@ inline Outcome spawn(const std::vector<std::string> &elements, bool posixly_corr
             const ssize_t got = read(fds[k], buf, sizeof buf);
             if (got > 0) {
                 dst[k]->append(buf, static_cast<std::size_t>(got));
+                if (k == 1 && messages) { // one record, one write of the child
+                    o.err_writes.push_back(static_cast<std::size_t>(got));
+                    if (static_cast<std::size_t>(got) == sizeof buf)
+                        o.error = "a write of the child may be longer than the buffer that reads it";
+                }
             } else if (got == 0 || errno != EINTR) {
                 close(fds[k]);
                 fds[k] = -1;

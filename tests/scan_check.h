@@ -81,6 +81,16 @@
 // included, and untouched otherwise; a flag is written only by a call that
 // succeeds).  optind is greater than the element's index after its call.
 //
+// Exact names (a case with OPTSCAN_EXACT_NAMES, set by optscan_setflags on
+// the standard names or the state before the scan): only an exact name
+// matches, so nothing is ambiguous, and a single-dash element that is no
+// whole name is read as letters by the same rule.  An unknown name's
+// suggestion is then the one name (a name listed twice counting once)
+// that NAME begins, when exactly one does and NAME is not empty, else the
+// one by edits.  The flags are the case's from the first call to the last,
+// and a scan through a state runs with the standard names' flags the
+// opposite of its own, which must not count.
+//
 // Besides: results are -1, 1 (in-order only), 63 or a letter of the option
 // string; optind is within 0..argc and written by every call (-1 and 1 are
 // written into it in turn before each call, which must neither restart nor
@@ -179,6 +189,7 @@ struct scan_case {
     bool null_table = false;       // pass a null table (table then empty)
     bool through_state = false;    // the optscan_ functions on a state, not the standard ones
     std::vector<mode_change> changes{}; // in the order of their calls
+    int flags = 0;                 // 0 or OPTSCAN_EXACT_NAMES, for the scan
 };
 
 /// The option string and POSIXLY_CORRECT of call n of the scan.
@@ -347,7 +358,7 @@ struct name_match {
     std::vector<int> ambiguous;
 };
 
-inline name_match match_name(const std::vector<long_entry> &t, const std::string &name)
+inline name_match match_name(const std::vector<long_entry> &t, const std::string &name, bool exact)
 {
     name_match m;
     if (name.empty())
@@ -357,6 +368,8 @@ inline name_match match_name(const std::vector<long_entry> &t, const std::string
             m.entry = static_cast<int>(i);
             return m;
         }
+    if (exact)
+        return m;
     std::vector<int> begun;
     for (std::size_t i = 0; i < t.size(); ++i)
         if (t[i].name.compare(0, name.size(), name) == 0)
@@ -413,6 +426,23 @@ inline std::string suggestion(const std::vector<long_entry> &t, const std::strin
     return close_name;
 }
 
+// With exact names: the one name that the written one begins (one listed
+// twice counts once); "" when none or several do, or the name is empty.
+inline std::string completion(const std::vector<long_entry> &t, const std::string &name)
+{
+    std::string only;
+    if (name.empty())
+        return only;
+    for (const long_entry &e : t) {
+        if (e.name.compare(0, name.size(), name) != 0 || e.name == only)
+            continue;
+        if (!only.empty())
+            return "";
+        only = e.name;
+    }
+    return only;
+}
+
 // The one call a long option element asks for.  dashes is 1 or 2, eq the
 // place of the first '=' behind them (or npos), nm the match of name.
 inline expect long_expect(const scan_case &c, const std::string &e0, const std::string &s, char *element, int pos,
@@ -428,7 +458,9 @@ inline expect long_expect(const scan_case &c, const std::string &e0, const std::
                 x.line += (i ? ", " : "") + dash + c.table[nm.ambiguous[i]].name;
             x.line += ")\n";
         } else {
-            const std::string close_name = suggestion(c.table, name);
+            std::string close_name = c.flags & OPTSCAN_EXACT_NAMES ? completion(c.table, name) : "";
+            if (close_name.empty())
+                close_name = suggestion(c.table, name);
             x.line = e0 + ": unknown option '" + written + "'" +
                      (close_name.empty() ? "" : "; did you mean '" + dash + close_name + "'?") + "\n";
         }
@@ -479,6 +511,8 @@ inline std::string row(const scan_case &c)
     out += c.env == posix::absent ? "absent" : c.env == posix::empty ? "\"\"" : "\"1\"";
     if (c.through_state)
         out += ", through a state";
+    if (c.flags != 0)
+        out += ", flags " + std::to_string(c.flags);
     for (const mode_change &m : c.changes)
         out += ", from call " + std::to_string(m.call + 1) + " " +
                (m.lead < 0 ? std::string("its own option string")
@@ -594,6 +628,23 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
     optscan_state fresh = OPTSCAN_STATE_INIT;
     optscan_state &state = st != nullptr ? *st : fresh;
     state.opterr = c.opterr;
+
+    // The case's flags where it scans, the opposite for the standard names
+    // beside a state; the standard names' own come back afterwards.
+    if (c.flags != 0 && c.flags != OPTSCAN_EXACT_NAMES)
+        return "the case is not checkable: flags other than OPTSCAN_EXACT_NAMES";
+    optscan_state *const flagged = c.through_state ? &state : nullptr;
+    const int names_flags = optscan_setflags(nullptr, c.through_state ? c.flags ^ OPTSCAN_EXACT_NAMES : c.flags);
+    if (c.through_state)
+        optscan_setflags(&state, c.flags);
+    struct restore_flags {
+        int v;
+        ~restore_flags() { optscan_setflags(nullptr, v); }
+    } restore_names_flags{names_flags};
+    auto flags_kept = [&] {
+        const int now = optscan_setflags(flagged, c.flags);
+        return now == c.flags ? std::string() : "the flags became " + std::to_string(now) + " during the scan";
+    };
     static char foreign[] = "not an element", still[] = "a public variable";
     // Until the scan returns; a call's text is what arrived during it.
     platform::stderr_capture cap;
@@ -662,7 +713,7 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
 #ifdef SCAN_CHECK_ASAN
         ASAN_UNPOISON_MEMORY_REGION(argv, sizeof *argv);
 #endif
-        return fault;
+        return fault.empty() ? flags_kept() : fault;
     }
 
     const std::vector<char *> &orig = v.blocks();
@@ -739,7 +790,7 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
             const std::size_t dashes = s[1] == '-' ? 2 : 1; // "--" alone was the marker
             const std::size_t eq = s.find('=', dashes);
             const std::string name = s.substr(dashes, eq == std::string::npos ? eq : eq - dashes);
-            const name_match nm = match_name(c.table, name);
+            const name_match nm = match_name(c.table, name, (c.flags & OPTSCAN_EXACT_NAMES) != 0);
             if (dashes == 2 || nm.entry >= 0 || lookup(os, static_cast<unsigned char>(s[1])) == nullptr) {
                 out.push_back(long_expect(c, e0, s, elem, p, dashes, eq, name, nm));
                 return;
@@ -1044,6 +1095,8 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
             std::vector<char *>(argv, argv + argc) != V || argv[argc] != nullptr)
             return "a call after -1 gave " + show({k}) + " or changed something" + trace();
     }
+    if (std::string fault = flags_kept(); !fault.empty())
+        return fault + trace();
     return {};
 }
 

@@ -42,11 +42,14 @@ struct row {
     const char *trace;
     const char *err;
     const char *after = nullptr; // the elements behind "p" after the scan, when they moved
+    int flags = 0;               // optscan_setflags for the scan, of the standard names or the state
 };
+
+constexpr int exact = OPTSCAN_EXACT_NAMES;
 
 std::string describe(const row &r)
 {
-    std::string s = "row " + std::string(r.calls) + " reset@" + std::to_string(r.reset_at) +
+    std::string s = "row " + std::string(r.calls) + (r.flags ? " exact" : "") + " reset@" + std::to_string(r.reset_at) +
                     (r.posix == S ? " POSIXLY_CORRECT=1" : "") + " \"" + r.optstring + "\" /";
     for (const char *e : r.elements)
         s += " \"" + std::string(e) + "\"";
@@ -96,6 +99,18 @@ const row rows[] = {
     {"G", 2, A, "ab", {"-ab"}, "'a'@1 'a'@1 'b'@2 -1@2", ""},
     {"G", 2, A, "+a", {"-a", "x"}, "'a'@2 'a'@2 -1@2", ""},
     {"G", 3, A, "ab", {"x", "-a", "-b"}, "'a'@2 'b'@3 'a'@2 'b'@3 -1@3", "", "-a -b x"},
+    // Exact names, kept across optreset, and by getopt's calls.
+    {"L", 0, A, "vo:", {"--verbo", "--verbose"}, "?<0>@2 'v'#0@3 -1@3",
+     "p: unknown option '--verbo'; did you mean '--verbose'?\n", nullptr, exact},
+    {"L", 0, A, "vo:", {"--ver"}, "?<0>@2 -1@2", "p: unknown option '--ver'\n", nullptr, exact},
+    {"L", 0, A, "vo:", {"x", "--output=y", "--out", "z"}, "'o'#2=y@2 ?<0>@3 -1@3",
+     "p: unknown option '--out'; did you mean '--output'?\n", "--output=y --out x z", exact},
+    {"O", 0, A, "vo:", {"-verbose", "-verb", "-col"}, "'v'#0@2 'v'@2 ?e@3 ?<0>@4 -1@4",
+     "p: invalid option -- e\np: unknown option '-col'; did you mean '-color'?\n", nullptr, exact},
+    {"L", 2, A, "vo:", {"--quiet", "--qui"}, "0#4(f=1)@2 0#4(f=1)@2 ?<0>@3 -1@3",
+     "p: unknown option '--qui'; did you mean '--quiet'?\n", nullptr, exact},
+    {"GL", 2, A, "-", {"--verb", "x"}, "?-@2 ?<0>@2 1=x@3 -1@3",
+     "p: invalid option -- -\np: unknown option '--verb'; did you mean '--verbose'?\n", nullptr, exact},
 };
 
 enum class via { standard, state };
@@ -170,8 +185,15 @@ TEST(State, GivesWhatTheStandardFunctionsGive)
             char **by_standard = make_argv(r.elements), **by_state = make_argv(r.elements);
             const std::string before = show(by_standard, argc);
             optscan_state st = OPTSCAN_STATE_INIT;
+            // Each scan with the other's flags the opposite of its own.
+            optscan_setflags(nullptr, r.flags);
+            optscan_setflags(&st, r.flags ^ exact);
             const outcome a = run_steps(row_step(r, via::standard, st), by_standard, argc, err);
+            optscan_setflags(nullptr, r.flags ^ exact);
+            optscan_setflags(&st, r.flags);
             const outcome b = run_steps(row_step(r, via::state, st), by_state, argc, err);
+            EXPECT_EQ(optscan_setflags(nullptr, 0), r.flags ^ exact);
+            EXPECT_EQ(optscan_setflags(&st, 0), r.flags);
             EXPECT_EQ(a.trace, r.trace) << "getopt and its kin";
             EXPECT_EQ(b.trace, r.trace) << "through a state";
             EXPECT_EQ(a.err, err ? r.err : "");

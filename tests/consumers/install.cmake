@@ -28,6 +28,7 @@ foreach(f IN ITEMS ${library}
                    ${MANDIR}/man3/optscan_getopt_long.3
                    ${MANDIR}/man3/optscan_getopt_long_only.3
                    ${MANDIR}/man3/optscan_init.3
+                   ${MANDIR}/man3/optscan_setflags.3
                    ${MANDIR}/man3/optscan_state.3
                    ${MANDIR}/man3/optscan_version.3)
     if(NOT EXISTS ${PREFIX}/${f})

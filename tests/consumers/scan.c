@@ -4,9 +4,14 @@
  * of 0 and the look-ahead tell them apart. */
 #include <optscan/getopt.h>
 
-/* Still the system's own header: the library's source directory must not
- * be on the include path, where its getopt.h would take this one's place. */
+/* Still the system's own header, where the system has one (MSVC's has
+ * none): the library's source directory must not be on the include path,
+ * where its getopt.h would take this one's place. */
+#if defined(__has_include)
+#if __has_include(<getopt.h>)
 #include <getopt.h>
+#endif
+#endif
 #if defined(__linux__) && !defined(no_argument)
 #error "<getopt.h> is not the system's header"
 #endif

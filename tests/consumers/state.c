@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
-/* A C program that scans two vectors with a state each.  With the
- * standard names it uses none of them, so that a static link brings none
- * of them in (see standard-names.cmake).  Against a library built without
+/* A C program that scans two vectors with a state each, one of them with
+ * exact long names.  With the standard names it uses none of them, so that
+ * a static link brings none of them in (see standard-names.cmake), the
+ * flags' code included.  Against a library built without
  * them (OPTSCAN_NO_STANDARD_NAMES) its getopt is the C library's, which
  * has no look-ahead: "-o" takes the "-a" behind it. */
 #define _POSIX_C_SOURCE 200809L /* getopt from <unistd.h>, even in strict C */
@@ -20,9 +21,24 @@ int main(void)
     static char p[] = "p", o[] = "-o", a[] = "-a", x[] = "x", q[] = "q", v[] = "-v";
     static char *line[] = {p, o, a, x, 0}, *file[] = {q, v, x, 0};
     struct optscan_state s = OPTSCAN_STATE_INIT, t;
-    int r1, r2, r3, r4;
+    int r1, r2, r3, r4, names;
 
     optscan_init(&t);
+    if (optscan_setflags(&t, OPTSCAN_EXACT_NAMES) != 0 ||
+        optscan_setflags(&t, OPTSCAN_EXACT_NAMES) != OPTSCAN_EXACT_NAMES) {
+        fprintf(stderr, "a state's flags not set\n");
+        return 1;
+    }
+    /* The standard names' flags: a library without them has none to set. */
+    names = optscan_setflags(0, 0);
+#ifdef OPTSCAN_NO_STANDARD_NAMES
+    if (names != -1) {
+#else
+    if (names != 0) {
+#endif
+        fprintf(stderr, "the standard names' flags: %d\n", names);
+        return 1;
+    }
     /* One call on each in turn: each state keeps its place. */
     r1 = optscan_getopt(&s, 4, line, "o:a");
     r2 = optscan_getopt(&t, 3, file, "v");
