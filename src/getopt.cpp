@@ -155,7 +155,7 @@ NOINLINE int permute_argv_once(const call &c);
 bool long_option(call &c, const char *e, int &result);
 bool exact_names(const call &c);
 int long_result(call &c, int dashes, size_t len, const found &m);
-COLD void report_option(const call &c, const char *dashes, const char *name, const char *what);
+COLD void report_option(const call &c, int dashes, const char *name, const char *what);
 size_t name_length(const char *name);
 found match(const ::option *table, const char *name, size_t len, bool exact);
 COLD void report_long(const call &c, const char *what, const char *written, size_t len, const found &m);
@@ -608,11 +608,10 @@ int long_result(call &c, int dashes, size_t len, const found &m)
     c.entry = &o;
     const bool required = o.has_arg == required_argument;
     const bool takes_one = required || o.has_arg == optional_argument; // any other value: none
-    const char *full_dashes = dashes == 2 ? "--" : "-";
     if (*rest == '=') {
         if (!takes_one) {
             if (c.st.opterr)
-                report_option(c, full_dashes, o.name, "' takes no argument");
+                report_option(c, dashes, o.name, "' takes no argument");
             c.st.optopt = o.val;
             increment_index(c);
             return '?';
@@ -624,7 +623,7 @@ int long_result(call &c, int dashes, size_t len, const found &m)
     increment_index(c);
     if (c.st.optarg == nullptr && required) {
         if (c.st.opterr)
-            report_option(c, full_dashes, o.name, "' requires an argument");
+            report_option(c, dashes, o.name, "' requires an argument");
         c.st.optopt = o.val;
         return '?';
     }
@@ -635,9 +634,9 @@ int long_result(call &c, int dashes, size_t len, const found &m)
 }
 
 // The lines about a long option's argument, which name the entry matched.
-COLD void report_option(const call &c, const char *dashes, const char *name, const char *what)
+COLD void report_option(const call &c, int dashes, const char *name, const char *what)
 {
-    line(c.argv[0]).put("option '").put(dashes).put(name).put(what).end();
+    line(c.argv[0]).put("option '").put(dashes == 2 ? "--" : "-").put(name).put(what).end();
 }
 
 // A long name as written ends at the first '=' or at the element's end.
