@@ -18,9 +18,20 @@
 #include <stdlib.h> // getenv: POSIXLY_CORRECT
 #include <string.h> // strcmp, strcspn, strlen, memcpy, memmove
 
-// Code layout hints only; a compiler without them loses nothing else.
+// Code layout hints only; a compiler without them loses nothing else.  A
+// build for size (-Os) leaves what to inline to the compiler, and hands the
+// helpers out of line the call itself rather than a copy (see passed).
+#if defined(__OPTIMIZE_SIZE__)
+#define FOR_SIZE 1
+#else
+#define FOR_SIZE 0
+#endif
 #if defined(__GNUC__)
+#if FOR_SIZE
+#define INLINE inline
+#else
 #define INLINE [[gnu::always_inline]] inline
+#endif
 #define NOINLINE [[gnu::noinline]]
 #define COLD [[gnu::noinline, gnu::cold]]
 #elif defined(_MSC_VER)
@@ -90,14 +101,20 @@ static_assert(offsetof(optscan_state, optind) == offsetof(state_1_1, optind) &&
                   offsetof(optscan_state, private_) == offsetof(state_1_1, private_),
               "the public fields stay where 1.1 has them");
 
-// The ordering of operands, fixed once per scan (mode 0: not yet).
+// The ordering of operands, fixed once per scan (undecided: not yet).
 enum : int { undecided, in_order, stop, permute };
 
-// mode holds the ordering in its low bits and the scan flags above them:
-// a state has no other room, and the reset keeps the flags.
-constexpr int ordering_bits = 3, flag_shift = 2;
+// The vector ends at argv[argc], not at an earlier null element: known once
+// a call needed its end.
+enum : int { ends_at_argc = 4 };
+
+// mode holds the ordering in its low bits, where the vector ends above
+// them, and the scan flags above both: a state has no other room.  The
+// reset clears the scan's bits and keeps the flags.
+constexpr int ordering_bits = 3, scan_bits = ordering_bits | ends_at_argc, flag_shift = 3;
 constexpr int known_flags = OPTSCAN_EXACT_NAMES;
-static_assert(permute <= ordering_bits && (INT_MAX >> flag_shift) >= known_flags, "mode holds both");
+static_assert(permute <= ordering_bits && scan_bits < 1 << flag_shift && (INT_MAX >> flag_shift) >= known_flags,
+              "mode holds all three");
 
 // dashdash: the scan met the marker, or only a look-ahead passed it.
 enum : int { marker_met = 1, marker_passed = 2 };
@@ -132,13 +149,13 @@ INLINE void reset(scan_state &s, char **argv, int argc);
 template <bool Long> inline int pass(call &c);
 COLD void report_letter(const call &c, const char *what, unsigned char letter);
 const char *lookup(const char *optstring, unsigned char letter);
-NOINLINE char *look_ahead(call &c);
-void increment_index(call &c);
-NOINLINE int permute_argv_once(call &c);
+INLINE char *look_ahead(const call &c);
+INLINE void increment_index(const call &c);
+NOINLINE int permute_argv_once(const call &c);
 bool long_option(call &c, const char *e, int &result);
 bool exact_names(const call &c);
 int long_result(call &c, int dashes, size_t len, const found &m);
-COLD void report_option(const call &c, const char *dashes, const char *name, const char *what);
+COLD void report_option(const call &c, int dashes, const char *name, const char *what);
 size_t name_length(const char *name);
 found match(const ::option *table, const char *name, size_t len, bool exact);
 COLD void report_long(const call &c, const char *what, const char *written, size_t len, const found &m);
@@ -146,23 +163,33 @@ const char *completion(const ::option *table, const char *name, size_t len);
 const char *suggestion(const ::option *table, const char *name, size_t len);
 int distance(const char *a, size_t n, const char *b, size_t m);
 
+// The call as a helper out of line gets it: a copy, made on the way there,
+// so that the call's own fields stay in registers on the common path
+// instead of being stored on every call for the rare one that needs them.
+// Built for size, the call itself: one struct in memory, and no copies.
+#if FOR_SIZE
+const call &passed(const call &c) { return c; }
+#else
+call passed(const call &c) { return c; }
+#endif
+
 // The element at index i, where the vector ends at argv[argc] or at an
 // earlier null element: null past either.  The scan reads the elements in
 // order, so it meets a null element before anything behind it.
-char *elem(const call &c, int i) { return i < c.argc ? c.argv[i] : nullptr; }
+INLINE char *elem(const call &c, int i) { return i < c.argc ? c.argv[i] : nullptr; }
 
-// The count of the scan in progress.  prev_argc is negative for a vector
-// that ends at a null element before argv[argc], so that only such a vector
-// pays for finding its end.
-int prev_count(const scan_state &s) { return s.prev_argc < 0 ? -s.prev_argc : s.prev_argc; }
-
-// The index of the end of the vector, from an index i at or before it.
+// The index of the end of the vector, from an index i at or before it.  It
+// is looked for only when a call needs it, and kept once found at
+// argv[argc], so that only a vector that ends early at a null element pays
+// for walking to it again.
 int end_from(const call &c, int i)
 {
-    if (c.s.prev_argc > 0)
+    if ((c.s.mode & ends_at_argc) != 0)
         return c.argc;
     while (elem(c, i) != nullptr)
         ++i;
+    if (i == c.argc)
+        c.s.mode |= ends_at_argc;
     return i;
 }
 
@@ -181,7 +208,7 @@ int decide_mode(const char *optstring)
     return optstring[0] == '+' || getenv("POSIXLY_CORRECT") != nullptr ? stop : permute;
 }
 
-NOINLINE int mode(call &c)
+NOINLINE int mode(const call &c)
 {
     int m = c.s.mode & ordering_bits;
     if (m == undecided) {
@@ -282,39 +309,39 @@ template <bool Long> INLINE int run(call &c, int *longindex)
 {
     optscan_state &st = c.st;
     scan_state &s = c.s;
-    if (st.optreset != 0 || c.argv != s.prev_argv || c.argc != prev_count(s)) {
+    if (st.optreset != 0 || c.argv != s.prev_argv || c.argc != s.prev_argc) {
         st.optreset = 0;
         reset(s, c.argv, c.argc);
-    }
-    // With no element, not even argv[0] is there to read.  A null argv[0]
-    // is only a missing name: the elements behind it are scanned all the
-    // same, as programs that build a vector of their own expect.
-    if (c.argc <= 0 || c.argv == nullptr) {
-        st.optarg = nullptr;
-        st.optind = 0;
-        return -1;
     }
     if (c.optstring == nullptr)
         c.optstring = "";
     const int result = pass<Long>(c);
-    st.optind = result == -1 ? end_from(c, s.argv_index) - s.nonopt : s.argv_index;
+    // With no element, not even argv[0] is there to read, and optind is 0.
+    if (result != -1)
+        st.optind = s.argv_index;
+    else if (c.argc <= 0 || c.argv == nullptr)
+        st.optind = 0;
+    else
+        st.optind = end_from(passed(c), s.argv_index) - s.nonopt;
     if (c.entry != nullptr && longindex != nullptr)
         *longindex = static_cast<int>(c.entry - c.table);
     return result;
 }
 
+// The vector is tested here, once per scan.  A null argv[0] is only a
+// missing name: the elements behind it are scanned all the same, as
+// programs that build a vector of their own expect.  A null vector has no
+// element to read: its scan stands past the end from the start, and so
+// does that of a count below 1.
 INLINE void reset(scan_state &s, char **argv, int argc)
 {
-    int end = 1; // argv[0] is never scanned, and may be null
-    while (argv != nullptr && end < argc && argv[end] != nullptr)
-        ++end;
     s.prev_argv = argv;
-    s.prev_argc = argc <= 0 ? 0 : end < argc ? -argc : argc; // nothing is scanned of a count below 1
-    s.argv_index = 1;
+    s.prev_argc = argc;
+    s.argv_index = argv != nullptr ? 1 : INT_MAX;
     s.argv_index2 = 1;
     s.opt_offset = 1;
     s.dashdash = 0;
-    s.mode &= ~ordering_bits; // undecided, the flags kept
+    s.mode &= ~scan_bits; // undecided, the end not found, the flags kept
     s.nonopt = 0;
 }
 
@@ -324,30 +351,30 @@ INLINE void reset(scan_state &s, char **argv, int argc)
 template <bool Long> inline int pass(call &c)
 {
     scan_state &s = c.s;
-    const char *e;
+    char *e;
+    c.st.optarg = nullptr;
     for (;;) {
-        c.st.optarg = nullptr;
         e = elem(c, s.argv_index);
-        if (s.dashdash != marker_met && e != nullptr && is_marker(e)) {
-            s.dashdash = marker_met;
-            increment_index(c);
-            e = elem(c, s.argv_index);
-        }
         if (e == nullptr)
             return -1;
-        if (!(s.dashdash == marker_met || e[0] != '-' || e[1] == '\0'))
-            break; // an option element
-        const int m = mode(c);
+        if (e[0] == '-' && e[1] != '\0' && s.dashdash != marker_met) {
+            if (!is_marker(e))
+                break; // an option element
+            s.dashdash = marker_met;
+            increment_index(c);
+            continue;
+        }
+        const int m = mode(passed(c));
         if (m == in_order) {
             c.st.optarg = c.argv[s.argv_index];
             increment_index(c);
             return 1;
         }
         if (m == stop) {
-            s.nonopt = end_from(c, s.argv_index) - s.argv_index;
+            s.nonopt = end_from(passed(c), s.argv_index) - s.argv_index;
             return -1;
         }
-        if (permute_argv_once(c) != 0)
+        if (permute_argv_once(passed(c)) != 0)
             return -1;
     }
 
@@ -359,30 +386,32 @@ template <bool Long> inline int pass(call &c)
             return result;
     }
 
-    const unsigned char letter = static_cast<unsigned char>(e[s.opt_offset++]);
+    const size_t at = s.opt_offset;
+    const unsigned char letter = static_cast<unsigned char>(e[at]);
     const char *place = lookup(c.optstring, letter); // the letter in the option string
     if (place == nullptr) {
         if (c.st.opterr)
-            report_letter(c, "invalid option -- ", letter);
+            report_letter(passed(c), "invalid option -- ", letter);
         c.st.optopt = letter;
         increment_index(c);
         return '?';
     }
+    const bool more = e[at + 1] != '\0'; // the element goes on after the letter
     if (place[1] != ':') {
-        if (e[s.opt_offset] == '\0')
+        if (more)
+            s.opt_offset = at + 1;
+        else
             increment_index(c);
         return letter;
     }
     const bool required = place[2] != ':';
-    if (e[s.opt_offset] != '\0')
-        c.st.optarg = c.argv[s.argv_index] + s.opt_offset;
-    else if (required)
-        c.st.optarg = look_ahead(c);
+    char *const arg = more ? e + at + 1 : required ? look_ahead(c) : nullptr;
     increment_index(c);
-    if (c.st.optarg == nullptr && required) {
+    c.st.optarg = arg;
+    if (arg == nullptr && required) {
         c.st.optopt = letter;
         if (c.st.opterr)
-            report_letter(c, "option requires an argument -- ", letter);
+            report_letter(passed(c), "option requires an argument -- ", letter);
         return '?';
     }
     return letter;
@@ -409,7 +438,7 @@ const char *lookup(const char *optstring, unsigned char letter)
 // later element that does not begin with '-', behind every argument taken so
 // far.  Stop mode must not reach past an operand, so there it gives up at
 // one that begins with '-' and stays on it for the rest of the scan.
-NOINLINE char *look_ahead(call &c)
+INLINE char *look_ahead(const call &c)
 {
     scan_state &s = c.s;
     if (s.argv_index2 < s.argv_index)
@@ -424,13 +453,13 @@ NOINLINE char *look_ahead(call &c)
         if (marker)
             s.dashdash = marker_passed;
         else if (e[1] == '\0' || s.dashdash != 0)
-            stuck = mode(c) == stop; // an operand that begins with '-'
+            stuck = mode(passed(c)) == stop; // an operand that begins with '-'
     }
     if (e == nullptr || e[0] == '-')
         return nullptr;
     // A set-aside operand is never an argument: those are the last nonopt
     // elements before the end.
-    if (s.nonopt > 0 && s.argv_index2 >= end_from(c, s.argv_index2) - s.nonopt)
+    if (s.nonopt > 0 && s.argv_index2 >= end_from(passed(c), s.argv_index2) - s.nonopt)
         return nullptr;
     return c.argv[s.argv_index2];
 }
@@ -439,7 +468,7 @@ NOINLINE char *look_ahead(call &c)
 // argv_index2 and are the only elements there that do not begin with '-':
 // pass over them, but stop at any element beginning with '-' so that it is
 // scanned.
-void increment_index(call &c)
+INLINE void increment_index(const call &c)
 {
     scan_state &s = c.s;
     if (s.argv_index < s.argv_index2) {
@@ -463,25 +492,32 @@ NOINLINE void reverse(char **first, char **last)
     }
 }
 
-// Rotates [first, last) so that mid comes first.  A short run in front goes
-// through a small buffer while the rest moves at once, the usual case when
-// operands and options alternate; a long one takes three reversals, in a
-// few bytes of code where the library's own rotation would be inlined at
-// many times the size.
+// Rotates [first, last) so that mid comes first.  A short part on either
+// side waits in a small buffer while the other moves at once: a short run
+// in front is the usual case when operands and options alternate, a short
+// part behind when a long run of operands ends with the options.  Two long
+// ones take three reversals, in a few bytes of code where the library's own
+// rotation would be inlined at many times the size; a build for size takes
+// them always, and needs neither the buffer nor the C library's moves.
 void rotate(char **first, char **mid, char **last)
 {
     constexpr size_t small = 8;
-    char *kept[small];
     const size_t left = static_cast<size_t>(mid - first), right = static_cast<size_t>(last - mid);
-    if (left <= small) {
-        memcpy(kept, first, left * sizeof *first);
-        memmove(first, mid, right * sizeof *first);
-        memcpy(first + right, kept, left * sizeof *first);
-    } else {
-        reverse(first, mid);
-        reverse(mid, last);
-        reverse(first, last);
+    if (!FOR_SIZE && (left <= small || right <= small)) {
+        // One set of moves for either side: n pointers wait while the
+        // other part moves n places towards where they were.
+        char *kept[small];
+        const bool front = left <= small;
+        const size_t n = front ? left : right, moved = front ? right : left;
+        char **const near = first + n, **const far = first + moved;
+        memcpy(kept, front ? first : far, n * sizeof *first);
+        memmove(front ? first : near, front ? near : first, moved * sizeof *first);
+        memcpy(front ? far : first, kept, n * sizeof *first);
+        return;
     }
+    reverse(first, mid);
+    reverse(mid, last);
+    reverse(first, last);
 }
 
 // Sets aside the run of operands that starts at the scan position: they
@@ -489,29 +525,37 @@ void rotate(char **first, char **mid, char **last)
 // vector then stands exactly as if each had been set aside on its own, one
 // rotation each, but the tail moves once.  Returns 1 when the scan position
 // has reached the set-aside operands, so that nothing is left to scan.
-NOINLINE int permute_argv_once(call &c)
+NOINLINE int permute_argv_once(const call &c)
 {
     scan_state &s = c.s;
     char **argv = c.argv;
     const int first = s.argv_index;
-    const int end = end_from(c, first); // the vector's end: nothing there moves
+    // The set-aside operands stand in front of the vector's end, where
+    // nothing moves; with none yet, the walk over the run looks for the end
+    // too, and only past the run.
+    int end = s.nonopt > 0 ? end_from(c, first) : c.argc;
     const int limit = end - s.nonopt;
     if (first >= limit)
         return 1;
     // The run ends at an option element, at the marker, at the set-aside
     // operands, and at an argument a look-ahead took: that one is passed
     // over, never set aside.
+    const int taken_to = s.argv_index2; // no argument was taken behind it
+    const bool operands_only = s.dashdash == marker_met;
     int next = first + 1;
     bool taken = false;
-    for (; next < limit; ++next) {
-        const char *e = argv[next];
-        if (next - 1 < s.argv_index2 && e[0] != '-') {
-            taken = true;
-            break;
-        }
-        if (s.dashdash != marker_met && e[0] == '-' && e[1] != '\0')
+    for (const char *e; next < limit && (e = argv[next]) != nullptr; ++next) {
+        if (e[0] != '-') {
+            if (next <= taken_to) {
+                taken = true;
+                break;
+            }
+        } else if (!operands_only && e[1] != '\0') {
             break; // an option element, or the marker
+        }
     }
+    if (s.nonopt == 0)
+        end = end_from(c, next);
     const int run = next - first;
     rotate(argv + first, argv + next, argv + end);
     s.nonopt += run;
@@ -564,11 +608,10 @@ int long_result(call &c, int dashes, size_t len, const found &m)
     c.entry = &o;
     const bool required = o.has_arg == required_argument;
     const bool takes_one = required || o.has_arg == optional_argument; // any other value: none
-    const char *full_dashes = dashes == 2 ? "--" : "-";
     if (*rest == '=') {
         if (!takes_one) {
             if (c.st.opterr)
-                report_option(c, full_dashes, o.name, "' takes no argument");
+                report_option(c, dashes, o.name, "' takes no argument");
             c.st.optopt = o.val;
             increment_index(c);
             return '?';
@@ -580,7 +623,7 @@ int long_result(call &c, int dashes, size_t len, const found &m)
     increment_index(c);
     if (c.st.optarg == nullptr && required) {
         if (c.st.opterr)
-            report_option(c, full_dashes, o.name, "' requires an argument");
+            report_option(c, dashes, o.name, "' requires an argument");
         c.st.optopt = o.val;
         return '?';
     }
@@ -591,9 +634,9 @@ int long_result(call &c, int dashes, size_t len, const found &m)
 }
 
 // The lines about a long option's argument, which name the entry matched.
-COLD void report_option(const call &c, const char *dashes, const char *name, const char *what)
+COLD void report_option(const call &c, int dashes, const char *name, const char *what)
 {
-    line(c.argv[0]).put("option '").put(dashes).put(name).put(what).end();
+    line(c.argv[0]).put("option '").put(dashes == 2 ? "--" : "-").put(name).put(what).end();
 }
 
 // A long name as written ends at the first '=' or at the element's end.
@@ -781,7 +824,7 @@ extern "C" int optscan_setflags(optscan_state *st, int flags) noexcept
     }
     int &mode = st->private_.mode;
     const int was = mode >> flag_shift;
-    mode = (mode & ordering_bits) | flags << flag_shift;
+    mode = (mode & scan_bits) | flags << flag_shift;
     return was;
 }
 

@@ -196,12 +196,12 @@ struct optscan_state {
     struct {
         char **prev_argv;  /* the vector of the scan in progress (identity only) */
         size_t opt_offset; /* next letter inside the element at argv_index; never at its end */
-        int prev_argc;     /* its count; negated when the vector ends at a null element before it */
+        int prev_argc;     /* its count, as given */
         int argv_index;  /* the scan position */
         int argv_index2; /* where the latest look-ahead stopped; >= any taken argument */
         int nonopt;      /* operands set aside in the last nonopt slots of the vector */
         int dashdash;    /* 1: the scan has met the "--" marker; 2: only a look-ahead passed it */
-        int mode;        /* ordering of operands, fixed once per scan, 0 until then; the flags above it */
+        int mode;        /* ordering of operands (0 until fixed), whether argv[argc] ends the vector, the flags */
     } private_;
 };
 
