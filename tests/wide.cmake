@@ -41,6 +41,9 @@ add_test(NAME wide_main.utf8
                  "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" "-DARGS=${wide_args}"
                  -DOUT=${CMAKE_CURRENT_BINARY_DIR}/wide_main.out -DERR=${CMAKE_CURRENT_BINARY_DIR}/wide_main.err
                  -DSTATUS=0 -DWINE_PATH=${wide_wine_path} -P ${CMAKE_CURRENT_LIST_DIR}/exact-output.cmake)
+# Where the C library has no UTF-8 locale (one of another byte order under
+# an emulator), the program says so, and the test is skipped.
+set_tests_properties(wide_main.utf8 PROPERTIES SKIP_REGULAR_EXPRESSION "got: +\\[skipped: ")
 if(WIN32)
     find_program(OPTSCAN_SCRIPT script)
     if(OPTSCAN_SCRIPT AND wide_wine_path)

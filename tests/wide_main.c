@@ -9,7 +9,7 @@
 #include <optscan/getopt.h>
 
 #include <stdio.h>  /* putchar, printf */
-#include <stdlib.h> /* malloc, mbstowcs: the vector outside Windows */
+#include <stdlib.h> /* malloc, mbstowcs, MB_CUR_MAX: the vector outside Windows */
 #include <wchar.h>  /* wcscmp, wcslen */
 #ifdef _WIN32
 #include <io.h> /* _get_osfhandle */
@@ -129,7 +129,10 @@ int main(int argc, char *argv[])
 {
     wchar_t **wargv = (wchar_t **)malloc(((size_t)argc + 1) * sizeof *wargv);
     int i;
-    setlocale(LC_ALL, "");
+    if (setlocale(LC_ALL, "") == NULL || MB_CUR_MAX == 1) {
+        printf("skipped: the C library has no multibyte locale here\n");
+        return 0;
+    }
     if (wargv == NULL)
         return 2;
     for (i = 0; i < argc; ++i) {
