@@ -16,7 +16,7 @@
 #include <stddef.h> // size_t; offsetof: the 1.1 layout
 #include <stdio.h>  // fflush, fwrite and the stream locks: the diagnostics
 #include <stdlib.h> // getenv: POSIXLY_CORRECT
-#include <string.h> // strlen, memcpy, memmove
+#include <string.h> // strcspn, strlen, memcpy, memmove
 #include <wchar.h>  // wcslen, wcrtomb, mbstate_t, WCHAR_MAX: the wide diagnostics
 
 // Code layout hints only; a compiler without them loses nothing else.  A
@@ -192,6 +192,7 @@ template <class Char> INLINE void reset(scan_state<Char> &s, Char **argv, int ar
 template <class Char, bool Long> inline int pass(call<Char> &c);
 template <class Char> COLD void report_letter(const call<Char> &c, const char *what, int letter);
 template <class Char> const Char *lookup(const Char *optstring, int letter);
+const char *lookup(const char *optstring, int letter);
 template <class Char> INLINE Char *look_ahead(const call<Char> &c);
 template <class Char> INLINE void increment_index(const call<Char> &c);
 template <class Char> NOINLINE int permute_argv_once(const call<Char> &c);
@@ -199,7 +200,8 @@ template <class Char> bool long_option(call<Char> &c, const Char *e, int &result
 template <class Char> bool exact_names(const call<Char> &c);
 template <class Char> int long_result(call<Char> &c, int dashes, size_t len, const found &m);
 template <class Char> COLD void report_option(const call<Char> &c, int dashes, const Char *name, const char *what);
-template <class Char> size_t name_length(const Char *name);
+size_t name_length(const char *name);
+size_t name_length(const wchar_t *name);
 template <class Char> found match(const table_of<Char> *table, const Char *name, size_t len, bool exact);
 template <class Char>
 COLD void report_long(const call<Char> &c, const char *what, const Char *written, size_t len, const found &m);
@@ -637,7 +639,7 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
     const size_t at = s.opt_offset;
     size_t width; // units of the letter
     const int letter = chars<Char>::letter(e, at, width);
-    const Char *place = lookup(c.optstring, letter); // behind the letter in the option string
+    const Char *place = lookup(c.optstring, letter); // the letter in the option string
     if (place == nullptr) {
         if (c.st.opterr)
             report_letter(passed(c), "invalid option -- ", letter);
@@ -646,14 +648,14 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
         return '?';
     }
     const bool more = e[at + width] != '\0'; // the element goes on after the letter
-    if (place[0] != ':') {
+    if (place[width] != ':') {
         if (more)
             s.opt_offset = at + width;
         else
             increment_index(c);
         return letter;
     }
-    const bool required = place[1] != ':';
+    const bool required = place[width + 1] != ':';
     Char *const arg = more ? e + at + width : required ? look_ahead(c) : nullptr;
     increment_index(c);
     c.st.optarg = arg;
@@ -672,16 +674,26 @@ template <class Char> COLD void report_letter(const call<Char> &c, const char *w
     line<Char>(c.argv[0]).put(what).letter(letter).end();
 }
 
-// What follows the first letter of the option string that is this one,
-// or null.  A leading '-' selects in-order mode and is no letter; a
-// leading '+' is one.  The letter is never NUL, so the terminating NUL is
-// never found.
+// The first letter of the option string that is this one, or null; it
+// takes as many units as the letter read from the element.  A leading '-'
+// selects in-order mode and is no letter; a leading '+' is one.  The
+// letter is never NUL, so the terminating NUL is never found.
 template <class Char> const Char *lookup(const Char *optstring, int letter)
 {
     size_t width;
     for (const Char *p = optstring[0] == '-' ? optstring + 1 : optstring; *p != '\0'; p += width)
         if (chars<Char>::letter(p, 0, width) == letter)
-            return p + width;
+            return p;
+    return nullptr;
+}
+
+// The same for bytes, compared as bytes: this is the loop most calls run.
+const char *lookup(const char *optstring, int letter)
+{
+    const unsigned char byte = static_cast<unsigned char>(letter);
+    for (const char *p = optstring[0] == '-' ? optstring + 1 : optstring; *p != '\0'; ++p)
+        if (static_cast<unsigned char>(*p) == byte)
+            return p;
     return nullptr;
 }
 
@@ -892,7 +904,10 @@ template <class Char> COLD void report_option(const call<Char> &c, int dashes, c
 }
 
 // A long name as written ends at the first '=' or at the element's end.
-template <class Char> size_t name_length(const Char *name)
+// The C library's search for bytes is the fast one; its wide search, in a
+// static link, costs kilobytes for a loop this short.
+size_t name_length(const char *name) { return strcspn(name, "="); }
+size_t name_length(const wchar_t *name)
 {
     size_t n = 0;
     while (name[n] != '\0' && name[n] != '=')
