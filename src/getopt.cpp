@@ -423,8 +423,9 @@ public:
 
 private:
 #if defined(_WIN32)
-    // A console takes the line as it is, in pieces of up to 256 units; a
-    // pending high surrogate waits for its partner.
+    // A console takes the line as it is, in pieces of up to 256 units; for
+    // anything else a high surrogate waits for its partner, with which it
+    // is one character of UTF-8.
     void write_console(bool last);
     void utf8(unsigned long cp);
     bool console = is_console();
