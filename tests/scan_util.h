@@ -190,8 +190,11 @@ outcome run_steps(const step &call, char **argv, int argc, int err = 1)
 // own, scanned on a wide state, and what the call did is brought back: the
 // order of the vector, optarg at the same offset of the same element,
 // optind and optopt; opterr, optopt and optreset go in as they do to
-// getopt.  So every check of run_steps holds the wide scan to the rows
-// of the narrow one.  One mirror per scan, as one state is.
+// getopt.  So every check of run_steps, and of scan_check.h, holds the
+// wide scan to the rules of the narrow one.  A mirror serves the scans of
+// one state: a vector at the address of one it has seen, with other
+// elements, gets a wide vector of its own, and so a new scan, as it would
+// for the narrow scan after another vector.
 class wide_mirror {
 public:
     int getopt(int argc, char **argv, const char *optstring)
@@ -209,6 +212,13 @@ public:
         return call(argc, argv, [&](wchar_t **w) {
             return optscan_wgetopt_long_only(&st_, argc, w, widen(optstring), wide_table(table), index);
         });
+    }
+    // The standard names' flags, as getopt_long copies them into its state.
+    void take_names_flags()
+    {
+        const int flags = optscan_setflags(nullptr, 0);
+        optscan_setflags(nullptr, flags);
+        optscan_wsetflags(&st_, flags);
     }
     int setflags(int flags) { return optscan_wsetflags(&st_, flags); }
 
@@ -228,21 +238,19 @@ public:
         }
         return w.get();
     }
-    // The table with its names widened, kept as long.
-    static const optscan_woption *wide_table(const option *t)
+    // The table with its names widened, made afresh for each call: the
+    // scanner keeps no entry from one call to the next.
+    const optscan_woption *wide_table(const option *t)
     {
         if (t == nullptr)
             return nullptr;
-        static std::map<const option *, std::vector<optscan_woption>> tables;
-        auto &w = tables[t];
-        if (w.empty()) {
-            for (const option *o = t;; ++o) {
-                w.push_back({widen(o->name), o->has_arg, o->flag, o->val});
-                if (o->name == nullptr)
-                    break;
-            }
+        table_.clear();
+        for (const option *o = t;; ++o) {
+            table_.push_back({widen(o->name), o->has_arg, o->flag, o->val});
+            if (o->name == nullptr)
+                break;
         }
-        return w.data();
+        return table_.data();
     }
 
 private:
@@ -253,10 +261,18 @@ private:
 
     template <class Scan> int call(int argc, char **argv, Scan scan)
     {
-        mirror &m = mirror_of(argc, argv);
         st_.opterr = opterr;
         st_.optopt = optopt;
         st_.optreset = optreset;
+        if (argc <= 0 || argv == nullptr) { // nothing to mirror, and nothing may be read
+            const int result = scan(nullptr);
+            optarg = st_.optarg == nullptr ? nullptr : optarg;
+            optind = st_.optind;
+            optopt = st_.optopt;
+            optreset = st_.optreset;
+            return result;
+        }
+        mirror &m = mirror_of(argc, argv);
         const int result = scan(m.argv);
         for (int i = 0; i < argc; ++i)
             argv[i] = m.narrow.at(m.argv[i]);
@@ -277,6 +293,8 @@ private:
     mirror &mirror_of(int argc, char **argv)
     {
         mirror &m = mirrors_[{argv, argc}];
+        if (m.argv != nullptr && !same_elements(m, argc, argv))
+            m = mirror{};
         if (m.argv == nullptr) {
             const std::size_t slots = static_cast<std::size_t>(argc) + 1;
             m.argv = static_cast<wchar_t **>(platform::guarded(slots * sizeof(wchar_t *))) - slots;
@@ -293,7 +311,31 @@ private:
         return m;
     }
 
+    // Whether m still mirrors argv: the same element pointers, in any
+    // order, with the same texts.
+    static bool same_elements(const mirror &m, int argc, char **argv)
+    {
+        std::map<const char *, const wchar_t *> wide_of;
+        for (const auto &[w, n] : m.narrow)
+            wide_of[n] = w;
+        if (wide_of.size() != static_cast<std::size_t>(argc))
+            return false;
+        for (int i = 0; i < argc; ++i) {
+            auto at = wide_of.find(argv[i]);
+            if (at == wide_of.end())
+                return false;
+            const char *n = argv[i];
+            const wchar_t *w = at->second;
+            for (; *n != '\0' && *w == static_cast<wchar_t>(static_cast<unsigned char>(*n)); ++n, ++w) {
+            }
+            if (*n != '\0' || *w != 0)
+                return false;
+        }
+        return true;
+    }
+
     optscan_wstate st_ = OPTSCAN_WSTATE_INIT;
+    std::vector<optscan_woption> table_;
     std::map<std::pair<char **, int>, mirror> mirrors_;
     std::vector<std::unique_ptr<wchar_t[]>> texts_;
 };
