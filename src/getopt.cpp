@@ -96,6 +96,7 @@ template <class Char> struct chars;
 template <> struct chars<char> {
     using state = optscan_state;
     using table = ::option;
+    static const char *empty() { return ""; } // the option string a null one stands for
     // The letter at e[at], as its value, and how many units it takes.
     static int letter(const char *e, size_t at, size_t &width)
     {
@@ -106,6 +107,7 @@ template <> struct chars<char> {
 template <> struct chars<wchar_t> {
     using state = optscan_wstate;
     using table = optscan_woption;
+    static const wchar_t *empty() { return L""; }
     static int letter(const wchar_t *e, size_t at, size_t &width)
     {
         width = 1;
@@ -563,9 +565,8 @@ template <class Char, bool Long> INLINE int run(call<Char> &c, int *longindex)
         st.optreset = 0;
         reset(s, c.argv, c.argc);
     }
-    static const Char none[1] = {};
     if (c.optstring == nullptr)
-        c.optstring = none;
+        c.optstring = chars<Char>::empty();
     const int result = pass<Char, Long>(c);
     // With no element, not even argv[0] is there to read, and optind is 0.
     if (result != -1)
