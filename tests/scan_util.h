@@ -288,16 +288,18 @@ private:
         return result;
     }
 
-    // The wide vector of a narrow one: the same elements in guarded memory
-    // of its own, made when the scan first meets it.
+    // The wide vector of a narrow one: the same elements in a heap block of
+    // exactly its size, never freed, so that no two get one address (and a
+    // sanitizer sees a read past its end), made when the scan first meets
+    // it.  Not in guarded pages: a long run of scans would take a page and
+    // its guard for each, which Windows gives in 64 KiB steps.
     mirror &mirror_of(int argc, char **argv)
     {
         mirror &m = mirrors_[{argv, argc}];
         if (m.argv != nullptr && !same_elements(m, argc, argv))
             m = mirror{};
         if (m.argv == nullptr) {
-            const std::size_t slots = static_cast<std::size_t>(argc) + 1;
-            m.argv = static_cast<wchar_t **>(platform::guarded(slots * sizeof(wchar_t *))) - slots;
+            m.argv = vectors_.emplace_back(new wchar_t *[static_cast<std::size_t>(argc) + 1]).get();
             for (int i = 0; i < argc; ++i) {
                 const std::size_t n = std::strlen(argv[i]);
                 wchar_t *w = texts_.emplace_back(new wchar_t[n + 1]).get();
@@ -338,6 +340,7 @@ private:
     std::vector<optscan_woption> table_;
     std::map<std::pair<char **, int>, mirror> mirrors_;
     std::vector<std::unique_ptr<wchar_t[]>> texts_;
+    std::vector<std::unique_ptr<wchar_t *[]>> vectors_;
 };
 
 // What a wide scan writes for the narrow line `narrow`: each byte is a
