@@ -8,9 +8,10 @@
 #       of the symbols that the library's objects define, added up;
 #   (b) the growth of the whole program (text + data + bss) over the same
 #       program without a scanner;
-# for a program that calls only getopt, one that calls getopt_long, and
-# one on states only (optscan_getopt); and the printf-family functions a
-# program has that the one without a scanner lacks.
+# for a program that calls only getopt, one that calls getopt_long, one on
+# states only (optscan_getopt), and two on wide states (optscan_wgetopt,
+# optscan_wgetopt_long, on a vector of their own); and the printf-family
+# functions a program has that the one without a scanner lacks.
 set -eu
 export LC_ALL=C # one collation for sort, comm and join
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,6 +43,33 @@ int main(int argc, char **argv)
     return n;
 }
 P
+cat >wide.c <<'P'
+#include <optscan/getopt.h>
+int main(int argc, char **argv)
+{
+    static wchar_t p[] = L"p", a[] = L"-a", b[] = L"-b", x[] = L"x";
+    wchar_t *wargv[] = {p, a, b, x, 0};
+    struct optscan_wstate st = OPTSCAN_WSTATE_INIT;
+    int n = 0;
+    (void)argv;
+    while (optscan_wgetopt(&st, argc < 4 ? argc : 4, wargv, L"ab:") != -1) ++n;
+    return n;
+}
+P
+cat >wide_long.c <<'P'
+#include <optscan/getopt.h>
+static const struct optscan_woption longopts[] = {{L"all", no_argument, 0, 'a'}, {L"block", required_argument, 0, 'b'}, {0, 0, 0, 0}};
+int main(int argc, char **argv)
+{
+    static wchar_t p[] = L"p", a[] = L"--all", b[] = L"-b", x[] = L"x";
+    wchar_t *wargv[] = {p, a, b, x, 0};
+    struct optscan_wstate st = OPTSCAN_WSTATE_INIT;
+    int n = 0;
+    (void)argv;
+    while (optscan_wgetopt_long(&st, argc < 4 ? argc : 4, wargv, L"ab:", longopts, 0) != -1) ++n;
+    return n;
+}
+P
 
 # measure TARGET PREFIX CFLAGS LDFLAGS
 measure() {
@@ -57,14 +85,14 @@ measure() {
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/getopt.cpp" -o "$d/getopt_lib.o"
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/getopt_names.cpp" -o "$d/getopt_names.o"
     $nm --defined-only "$d/getopt_lib.o" "$d/getopt_names.o" | awk 'NF == 3 { print $3 }' | sort -u >"$d/lib.names"
-    for p in none getopt getopt_long state; do
+    for p in none getopt getopt_long state wide wide_long; do
         $cc $flags -I. -c $p.c -o "$d/$p.o"
         case $p in none) objs= ;; *) objs="$d/getopt_lib.o $d/getopt_names.o" ;; esac
         $cc $flags $ldflags -Wl,--gc-sections "$d/$p.o" $objs -o "$d/$p.elf"
         $nm "$d/$p.elf" | awk '{ print $NF }' | sort -u >"$d/$p.names"
     done
     base=$($size "$d/none.elf" | awk 'NR == 2 { print $4 }')
-    for p in getopt getopt_long state; do
+    for p in getopt getopt_long state wide wide_long; do
         own=$($nm -S -t d --defined-only "$d/$p.elf" | awk 'NF == 4 { print $2, $4 }' | sort -k2 |
               join -1 2 -2 1 - "$d/lib.names" | awk '{ s += $2 } END { print s + 0 }')
         total=$($size "$d/$p.elf" | awk 'NR == 2 { print $4 }')

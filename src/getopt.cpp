@@ -2,7 +2,7 @@
 // $Id$
 // The option scanner: one letter or one long option per call, the
 // look-ahead for separated arguments, and the three orderings of operands,
-// on a scan state of the caller's.
+// on a scan state of the caller's; one scan for char and wchar_t elements.
 
 // The library's own source: the header exports its names from a DLL, and
 // leaves out the C++ objects, which need a C++ library.
@@ -16,7 +16,8 @@
 #include <stddef.h> // size_t; offsetof: the 1.1 layout
 #include <stdio.h>  // fflush, fwrite and the stream locks: the diagnostics
 #include <stdlib.h> // getenv: POSIXLY_CORRECT
-#include <string.h> // strcmp, strcspn, strlen, memcpy, memmove
+#include <string.h> // strcspn, strlen, memcpy, memmove
+#include <wchar.h>  // wcslen, wcrtomb, mbstate_t, WCHAR_MAX: the wide diagnostics
 
 // Code layout hints only; a compiler without them loses nothing else.  A
 // build for size (-Os) leaves what to inline to the compiler, and hands the
@@ -53,7 +54,14 @@
 // flushed behind it.  FILES is 0 where no stream has a file below it (bare
 // metal: the stream is all there is), so that no code for files is left.
 #if defined(_WIN32)
-#include <io.h> // _write
+#include <io.h>     // _write, _get_osfhandle
+#include <stdint.h> // intptr_t: the handle _get_osfhandle gives
+// Wide lines to a console.  Declared here as kernel32 has them: <windows.h>
+// brings far more, and some of it does not compile as C++ under clang-cl
+// against Wine's headers.
+extern "C" __declspec(dllimport) int __stdcall GetConsoleMode(void *console, unsigned long *mode);
+extern "C" __declspec(dllimport) int __stdcall WriteConsoleW(void *console, const void *text, unsigned long count,
+                                                             unsigned long *written, void *reserved);
 #define LOCK_STREAM(f) _lock_file(f)
 #define UNLOCK_STREAM(f) _unlock_file(f)
 #define FILES 1
@@ -81,8 +89,41 @@ template <class T> static constexpr const T &least(const T &a, const T &b) { ret
 
 namespace {
 
+// What differs between the character types: the state, the table, and the
+// letter (a byte; a code unit; a surrogate pair as one letter where wchar_t
+// has 16 bits).
+template <class Char> struct chars;
+template <> struct chars<char> {
+    using state = optscan_state;
+    using table = ::option;
+    static const char *empty() { return ""; } // the option string a null one stands for
+    // The letter at e[at], as its value, and how many units it takes.
+    static int letter(const char *e, size_t at, size_t &width)
+    {
+        width = 1;
+        return static_cast<unsigned char>(e[at]);
+    }
+};
+template <> struct chars<wchar_t> {
+    using state = optscan_wstate;
+    using table = optscan_woption;
+    static const wchar_t *empty() { return L""; }
+    static int letter(const wchar_t *e, size_t at, size_t &width)
+    {
+        width = 1;
+        const wchar_t u = e[at];
+        if (WCHAR_MAX <= 0xFFFF && u >= 0xD800 && u < 0xDC00 && e[at + 1] >= 0xDC00 && e[at + 1] < 0xE000) {
+            width = 2;
+            return 0x10000 + ((static_cast<int>(u) - 0xD800) << 10) + (static_cast<int>(e[at + 1]) - 0xDC00);
+        }
+        return static_cast<int>(u);
+    }
+};
+template <class Char> using state_of = typename chars<Char>::state;
+template <class Char> using table_of = typename chars<Char>::table;
+
 // The scan in progress, inside a state.
-using scan_state = decltype(optscan_state::private_);
+template <class Char> using scan_state = decltype(state_of<Char>::private_);
 
 // Programs built against 1.1 hold states of that layout: the size and the
 // public fields must stay where they were.
@@ -100,6 +141,10 @@ static_assert(offsetof(optscan_state, optind) == offsetof(state_1_1, optind) &&
                   offsetof(optscan_state, optreset) == offsetof(state_1_1, optreset) &&
                   offsetof(optscan_state, private_) == offsetof(state_1_1, private_),
               "the public fields stay where 1.1 has them");
+// One scan for both: a wide state keeps the narrow one's layout.
+static_assert(sizeof(optscan_wstate) == sizeof(optscan_state) &&
+                  offsetof(optscan_wstate, private_) == offsetof(optscan_state, private_),
+              "the wide state has the fields of the narrow one");
 
 // The ordering of operands, fixed once per scan (undecided: not yet).
 enum : int { undecided, in_order, stop, permute };
@@ -121,15 +166,15 @@ enum : int { marker_met = 1, marker_passed = 2 };
 
 // Everything one call carries: the state, the caller's arguments, and the
 // table entry matched, on its way out.
-struct call {
-    optscan_state &st; // optarg, optopt and opterr are read and written in place
-    scan_state &s;
+template <class Char> struct call {
+    state_of<Char> &st; // optarg, optopt and opterr are read and written in place
+    scan_state<Char> &s;
     int argc;
-    char **argv;
-    const char *optstring;
-    const ::option *table; // may be null: no name matches
-    bool long_only;        // "-name" may be a long option too
-    const ::option *entry;
+    Char **argv;
+    const Char *optstring;
+    const table_of<Char> *table; // may be null: no name matches
+    bool long_only;              // "-name" may be a long option too
+    const table_of<Char> *entry;
 };
 
 // A long name as the call found it in the table: the entry, or none; when
@@ -144,45 +189,48 @@ struct found {
 // (its match, the single-dash rule, the diagnostics and the suggestion).
 // Long is false for getopt: its calls never reach the long-option code, so
 // a program that links only getopt leaves that code out.
-template <bool Long> INLINE int run(call &c, int *longindex);
-INLINE void reset(scan_state &s, char **argv, int argc);
-template <bool Long> inline int pass(call &c);
-COLD void report_letter(const call &c, const char *what, unsigned char letter);
-const char *lookup(const char *optstring, unsigned char letter);
-INLINE char *look_ahead(const call &c);
-INLINE void increment_index(const call &c);
-NOINLINE int permute_argv_once(const call &c);
-bool long_option(call &c, const char *e, int &result);
-bool exact_names(const call &c);
-int long_result(call &c, int dashes, size_t len, const found &m);
-COLD void report_option(const call &c, int dashes, const char *name, const char *what);
+template <class Char, bool Long> INLINE int run(call<Char> &c, int *longindex);
+template <class Char> INLINE void reset(scan_state<Char> &s, Char **argv, int argc);
+template <class Char, bool Long> inline int pass(call<Char> &c);
+template <class Char> COLD void report_letter(const call<Char> &c, const char *what, int letter);
+template <class Char> const Char *lookup(const Char *optstring, int letter);
+const char *lookup(const char *optstring, int letter);
+template <class Char> INLINE Char *look_ahead(const call<Char> &c);
+template <class Char> INLINE void increment_index(const call<Char> &c);
+template <class Char> NOINLINE int permute_argv_once(const call<Char> &c);
+template <class Char> bool long_option(call<Char> &c, const Char *e, int &result);
+template <class Char> bool exact_names(const call<Char> &c);
+template <class Char> int long_result(call<Char> &c, int dashes, size_t len, const found &m);
+template <class Char> COLD void report_option(const call<Char> &c, int dashes, const Char *name, const char *what);
 size_t name_length(const char *name);
-found match(const ::option *table, const char *name, size_t len, bool exact);
-COLD void report_long(const call &c, const char *what, const char *written, size_t len, const found &m);
-const char *completion(const ::option *table, const char *name, size_t len);
-const char *suggestion(const ::option *table, const char *name, size_t len);
-int distance(const char *a, size_t n, const char *b, size_t m);
+size_t name_length(const wchar_t *name);
+template <class Char> found match(const table_of<Char> *table, const Char *name, size_t len, bool exact);
+template <class Char>
+COLD void report_long(const call<Char> &c, const char *what, const Char *written, size_t len, const found &m);
+template <class Char> const Char *completion(const table_of<Char> *table, const Char *name, size_t len);
+template <class Char> const Char *suggestion(const table_of<Char> *table, const Char *name, size_t len);
+template <class Char> int distance(const Char *a, size_t n, const Char *b, size_t m);
 
 // The call as a helper out of line gets it: a copy, made on the way there,
 // so that the call's own fields stay in registers on the common path
 // instead of being stored on every call for the rare one that needs them.
 // Built for size, the call itself: one struct in memory, and no copies.
 #if FOR_SIZE
-const call &passed(const call &c) { return c; }
+template <class Char> const call<Char> &passed(const call<Char> &c) { return c; }
 #else
-call passed(const call &c) { return c; }
+template <class Char> call<Char> passed(const call<Char> &c) { return c; }
 #endif
 
 // The element at index i, where the vector ends at argv[argc] or at an
 // earlier null element: null past either.  The scan reads the elements in
 // order, so it meets a null element before anything behind it.
-INLINE char *elem(const call &c, int i) { return i < c.argc ? c.argv[i] : nullptr; }
+template <class Char> INLINE Char *elem(const call<Char> &c, int i) { return i < c.argc ? c.argv[i] : nullptr; }
 
 // The index of the end of the vector, from an index i at or before it.  It
 // is looked for only when a call needs it, and kept once found at
 // argv[argc], so that only a vector that ends early at a null element pays
 // for walking to it again.
-int end_from(const call &c, int i)
+template <class Char> int end_from(const call<Char> &c, int i)
 {
     if ((c.s.mode & ends_at_argc) != 0)
         return c.argc;
@@ -195,20 +243,20 @@ int end_from(const call &c, int i)
 
 // Byte by byte: a program that needs no other string comparison then links
 // none.
-bool is_marker(const char *e) { return e[0] == '-' && e[1] == '-' && e[2] == '\0'; }
+template <class Char> bool is_marker(const Char *e) { return e[0] == '-' && e[1] == '-' && e[2] == '\0'; }
 
 // The ordering of the whole scan, decided when it first matters and then
 // kept, so that a later call with another option string, or a change of
 // POSIXLY_CORRECT, cannot hand out an element a second time.  Only asked
 // for when an operand matters, since it reads the environment.
-int decide_mode(const char *optstring)
+template <class Char> int decide_mode(const Char *optstring)
 {
     if (optstring[0] == '-')
         return in_order;
     return optstring[0] == '+' || getenv("POSIXLY_CORRECT") != nullptr ? stop : permute;
 }
 
-NOINLINE int mode(const call &c)
+template <class Char> NOINLINE int mode(const call<Char> &c)
 {
     int m = c.s.mode & ordering_bits;
     if (m == undecided) {
@@ -218,54 +266,41 @@ NOINLINE int mode(const call &c)
     return m;
 }
 
-// One line of diagnostics, composed on the stack and written whole with
-// one write of its own to the stream's file, so that lines of several
-// threads or processes never interleave; a longer line goes out in pieces
-// with the stream locked.  What the program left in the stream's buffer
-// goes out first, and the whole line has left the process when end()
-// returns, so that a program that ends at once afterwards loses none of it.
-class line {
+// The bytes of one diagnostic line, composed on the stack and written
+// whole with one write of its own to the stream's file, so that lines of
+// several threads or processes never interleave; a longer line goes out in
+// pieces with the stream locked.  What the program left in the stream's
+// buffer goes out first, and the whole line has left the process when
+// end() returns, so that a program that ends at once afterwards loses
+// none of it.
+class bytes {
 public:
-    // A program that gave no name (a null argv[0]) gets the line without
-    // one, rather than a made-up name.
-    explicit line(const char *prog)
-    {
-        if (prog != nullptr) {
-            put(prog);
-            put(": ");
-        }
-    }
-    line(const line &) = delete;
-    line &operator=(const line &) = delete;
+    bytes() = default;
+    bytes(const bytes &) = delete;
+    bytes &operator=(const bytes &) = delete;
 
-    line &put(const char *s) { return put(s, strlen(s)); }
-    line &put(char ch) { return put(&ch, 1); }
-    line &put(const char *s, size_t n)
+    void put(const char *s, size_t n)
     {
         if (n > sizeof buf - len) {
             flush();
             if (n > sizeof buf) {
                 write(s, n);
-                return *this;
+                return;
             }
         }
         memcpy(buf + len, s, n);
         len += n;
-        return *this;
     }
-    // Ends the line and writes what is left of it.
+    // Writes what is left of the line, which ends with its newline.
     void end()
     {
-        put('\n');
         flush();
         if (fd < 0)
             fflush(stderr);
         UNLOCK_STREAM(stderr);
     }
-
-private:
     // The first write of a line locks the stream and empties its buffer.
-    void flush()
+    void lock()
     {
         if (!locked) {
             LOCK_STREAM(stderr);
@@ -273,6 +308,12 @@ private:
             fflush(stderr);
             fd = FILE_OF(stderr);
         }
+    }
+
+private:
+    void flush()
+    {
+        lock();
         write(buf, len);
         len = 0;
     }
@@ -301,21 +342,232 @@ private:
     int fd = -1; // the stream's file, once locked; -1: the stream itself
 };
 
+// A letter as its characters: one unit, or on a 16-bit wchar_t the
+// surrogate pair of a character beyond 0xFFFF.
+struct units {
+    wchar_t u[2];
+    size_t n;
+};
+inline units units_of(int letter)
+{
+    if (WCHAR_MAX <= 0xFFFF && letter > 0xFFFF) {
+        const int v = letter - 0x10000;
+        return {{static_cast<wchar_t>(0xD800 + (v >> 10)), static_cast<wchar_t>(0xDC00 + (v & 0x3FF))}, 2};
+    }
+    return {{static_cast<wchar_t>(letter), 0}, 1};
+}
+
+// One diagnostic line of a scan over Char: the program's name, the text,
+// the option as written.  The texts of the lines are ASCII, put as
+// const char *; names and letters come in the vector's own characters.
+template <class Char> class line;
+
+// Bytes go out as they are.
+template <> class line<char> {
+public:
+    // A program that gave no name (a null argv[0]) gets the line without
+    // one, rather than a made-up name.
+    explicit line(const char *prog)
+    {
+        if (prog != nullptr)
+            put(prog).put(": ");
+    }
+    line &put(const char *s) { return put(s, strlen(s)); }
+    line &put(char ch) { return put(&ch, 1); }
+    line &put(const char *s, size_t n)
+    {
+        out.put(s, n);
+        return *this;
+    }
+    line &letter(int l) { return put(static_cast<char>(l)); }
+    void end()
+    {
+        put('\n');
+        out.end();
+    }
+
+private:
+    bytes out;
+};
+
+// Wide characters go out encoded: on Windows as UTF-16 to a console, so
+// that every character shows, else as UTF-8; elsewhere in the locale's
+// multibyte encoding.  A character the encoding cannot hold is written
+// as '?', and so is half of a surrogate pair on its own.
+template <> class line<wchar_t> {
+public:
+    explicit line(const wchar_t *prog)
+    {
+        if (prog != nullptr)
+            put(prog).put(": ");
+    }
+    line &put(const char *ascii)
+    {
+        while (*ascii != '\0')
+            put(static_cast<wchar_t>(*ascii++));
+        return *this;
+    }
+    line &put(char ascii) { return put(static_cast<wchar_t>(ascii)); }
+    line &put(const wchar_t *s) { return put(s, wcslen(s)); }
+    line &put(const wchar_t *s, size_t n)
+    {
+        while (n-- > 0)
+            put(*s++);
+        return *this;
+    }
+    line &letter(int l)
+    {
+        const units u = units_of(l);
+        return put(u.u, u.n);
+    }
+    line &put(wchar_t ch);
+    void end();
+
+private:
+#if defined(_WIN32)
+    // A console takes the line as it is, in pieces of up to 256 units; for
+    // anything else a high surrogate waits for its partner, with which it
+    // is one character of UTF-8.
+    void write_console(bool last);
+    void utf8(unsigned long cp);
+    bool console = is_console();
+    static bool is_console();
+    wchar_t wide[256];
+    size_t wide_len = 0;
+    wchar_t high = 0;
+#else
+    mbstate_t shift{};
+#endif
+    bytes out;
+};
+
+#if defined(_WIN32)
+bool line<wchar_t>::is_console()
+{
+    unsigned long mode;
+    const intptr_t h = _get_osfhandle(_fileno(stderr));
+    return h != -1 && h != -2 && GetConsoleMode(reinterpret_cast<void *>(h), &mode) != 0;
+}
+
+void line<wchar_t>::write_console(bool last)
+{
+    out.lock(); // the stream's lock, and what the program left in it written first
+    void *const h = reinterpret_cast<void *>(_get_osfhandle(_fileno(stderr)));
+    const wchar_t *s = wide;
+    size_t n = wide_len;
+    while (n > 0) {
+        unsigned long w = 0;
+        if (WriteConsoleW(h, s, static_cast<unsigned long>(n), &w, nullptr) == 0 || w == 0)
+            break; // nothing else to write it to: the console was the stream
+        s += w;
+        n -= w;
+    }
+    wide_len = 0;
+    if (last)
+        out.end();
+}
+
+void line<wchar_t>::utf8(unsigned long cp)
+{
+    char b[4];
+    size_t n;
+    if (cp < 0x80) {
+        b[0] = static_cast<char>(cp);
+        n = 1;
+    } else if (cp < 0x800) {
+        b[0] = static_cast<char>(0xC0 | cp >> 6);
+        b[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 2;
+    } else if (cp < 0x10000) {
+        b[0] = static_cast<char>(0xE0 | cp >> 12);
+        b[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        b[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 3;
+    } else {
+        b[0] = static_cast<char>(0xF0 | cp >> 18);
+        b[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        b[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        b[3] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 4;
+    }
+    out.put(b, n);
+}
+
+line<wchar_t> &line<wchar_t>::put(wchar_t ch)
+{
+    if (console) {
+        if (wide_len == sizeof wide / sizeof *wide - 1 && ch >= 0xD800 && ch < 0xDC00)
+            write_console(false); // a pair stays in one piece
+        else if (wide_len == sizeof wide / sizeof *wide)
+            write_console(false);
+        wide[wide_len++] = ch;
+        return *this;
+    }
+    const bool is_high = ch >= 0xD800 && ch < 0xDC00, is_low = ch >= 0xDC00 && ch < 0xE000;
+    if (high != 0 && is_low) {
+        utf8(0x10000 + ((static_cast<unsigned long>(high) - 0xD800) << 10) + (static_cast<unsigned long>(ch) - 0xDC00));
+        high = 0;
+        return *this;
+    }
+    if (high != 0)
+        utf8('?');
+    high = is_high ? ch : 0;
+    if (!is_high)
+        utf8(is_low ? '?' : static_cast<unsigned long>(ch));
+    return *this;
+}
+
+void line<wchar_t>::end()
+{
+    put(L'\n');
+    if (console) {
+        write_console(true);
+        return;
+    }
+    out.end();
+}
+#else
+line<wchar_t> &line<wchar_t>::put(wchar_t ch)
+{
+    char b[MB_LEN_MAX];
+    size_t n = wcrtomb(b, ch, &shift);
+    if (n == static_cast<size_t>(-1)) {
+        shift = mbstate_t{};
+        b[0] = '?';
+        n = 1;
+    }
+    out.put(b, n);
+    return *this;
+}
+
+// The newline in the encoding's initial shift state, so that the next
+// line starts there too.
+void line<wchar_t>::end()
+{
+    char b[MB_LEN_MAX];
+    const size_t n = wcrtomb(b, L'\0', &shift);
+    if (n != static_cast<size_t>(-1) && n > 1)
+        out.put(b, n - 1); // the shift sequence, without the NUL
+    put(L'\n');
+    out.end();
+}
+#endif
+
 // One call on the state st.  A new scan starts on another vector or
 // another count, and only then; the option string plays no part.
 // optreset asks for one as well, and any call that sees it clears it.
 // Inline, so that each public function works on its state in place.
-template <bool Long> INLINE int run(call &c, int *longindex)
+template <class Char, bool Long> INLINE int run(call<Char> &c, int *longindex)
 {
-    optscan_state &st = c.st;
-    scan_state &s = c.s;
+    state_of<Char> &st = c.st;
+    scan_state<Char> &s = c.s;
     if (st.optreset != 0 || c.argv != s.prev_argv || c.argc != s.prev_argc) {
         st.optreset = 0;
         reset(s, c.argv, c.argc);
     }
     if (c.optstring == nullptr)
-        c.optstring = "";
-    const int result = pass<Long>(c);
+        c.optstring = chars<Char>::empty();
+    const int result = pass<Char, Long>(c);
     // With no element, not even argv[0] is there to read, and optind is 0.
     if (result != -1)
         st.optind = s.argv_index;
@@ -333,7 +585,7 @@ template <bool Long> INLINE int run(call &c, int *longindex)
 // programs that build a vector of their own expect.  A null vector has no
 // element to read: its scan stands past the end from the start, and so
 // does that of a count below 1.
-INLINE void reset(scan_state &s, char **argv, int argc)
+template <class Char> INLINE void reset(scan_state<Char> &s, Char **argv, int argc)
 {
     s.prev_argv = argv;
     s.prev_argc = argc;
@@ -348,10 +600,10 @@ INLINE void reset(scan_state &s, char **argv, int argc)
 // One call from the start of a pass to its result.  The look-ahead, the
 // rotation, the environment and the long names are kept out of line: most
 // calls return a letter, and they should not pay in registers for the rest.
-template <bool Long> inline int pass(call &c)
+template <class Char, bool Long> inline int pass(call<Char> &c)
 {
-    scan_state &s = c.s;
-    char *e;
+    scan_state<Char> &s = c.s;
+    Char *e;
     c.st.optarg = nullptr;
     for (;;) {
         e = elem(c, s.argv_index);
@@ -387,8 +639,9 @@ template <bool Long> inline int pass(call &c)
     }
 
     const size_t at = s.opt_offset;
-    const unsigned char letter = static_cast<unsigned char>(e[at]);
-    const char *place = lookup(c.optstring, letter); // the letter in the option string
+    size_t width; // units of the letter
+    const int letter = chars<Char>::letter(e, at, width);
+    const Char *place = lookup(c.optstring, letter); // the letter in the option string
     if (place == nullptr) {
         if (c.st.opterr)
             report_letter(passed(c), "invalid option -- ", letter);
@@ -396,16 +649,16 @@ template <bool Long> inline int pass(call &c)
         increment_index(c);
         return '?';
     }
-    const bool more = e[at + 1] != '\0'; // the element goes on after the letter
-    if (place[1] != ':') {
+    const bool more = e[at + width] != '\0'; // the element goes on after the letter
+    if (place[width] != ':') {
         if (more)
-            s.opt_offset = at + 1;
+            s.opt_offset = at + width;
         else
             increment_index(c);
         return letter;
     }
-    const bool required = place[2] != ':';
-    char *const arg = more ? e + at + 1 : required ? look_ahead(c) : nullptr;
+    const bool required = place[width + 1] != ':';
+    Char *const arg = more ? e + at + width : required ? look_ahead(c) : nullptr;
     increment_index(c);
     c.st.optarg = arg;
     if (arg == nullptr && required) {
@@ -417,19 +670,31 @@ template <bool Long> inline int pass(call &c)
     return letter;
 }
 
-// The two lines about a letter; the letter is written as its byte.
-COLD void report_letter(const call &c, const char *what, unsigned char letter)
+// The two lines about a letter; the letter is written as it was given.
+template <class Char> COLD void report_letter(const call<Char> &c, const char *what, int letter)
 {
-    line(c.argv[0]).put(what).put(static_cast<char>(letter)).end();
+    line<Char>(c.argv[0]).put(what).letter(letter).end();
 }
 
-// The first letter of the option string that is this byte, or null.  A
-// leading '-' selects in-order mode and is no letter; a leading '+' is one.
-// The letter is never NUL, so the terminating NUL is never found.
-const char *lookup(const char *optstring, unsigned char letter)
+// The first letter of the option string that is this one, or null; it
+// takes as many units as the letter read from the element.  A leading '-'
+// selects in-order mode and is no letter; a leading '+' is one.  The
+// letter is never NUL, so the terminating NUL is never found.
+template <class Char> const Char *lookup(const Char *optstring, int letter)
 {
+    size_t width;
+    for (const Char *p = optstring[0] == '-' ? optstring + 1 : optstring; *p != '\0'; p += width)
+        if (chars<Char>::letter(p, 0, width) == letter)
+            return p;
+    return nullptr;
+}
+
+// The same for bytes, compared as bytes: this is the loop most calls run.
+const char *lookup(const char *optstring, int letter)
+{
+    const unsigned char byte = static_cast<unsigned char>(letter);
     for (const char *p = optstring[0] == '-' ? optstring + 1 : optstring; *p != '\0'; ++p)
-        if (static_cast<unsigned char>(*p) == letter)
+        if (static_cast<unsigned char>(*p) == byte)
             return p;
     return nullptr;
 }
@@ -438,12 +703,12 @@ const char *lookup(const char *optstring, unsigned char letter)
 // later element that does not begin with '-', behind every argument taken so
 // far.  Stop mode must not reach past an operand, so there it gives up at
 // one that begins with '-' and stays on it for the rest of the scan.
-INLINE char *look_ahead(const call &c)
+template <class Char> INLINE Char *look_ahead(const call<Char> &c)
 {
-    scan_state &s = c.s;
+    scan_state<Char> &s = c.s;
     if (s.argv_index2 < s.argv_index)
         s.argv_index2 = s.argv_index;
-    const char *e = elem(c, s.argv_index2);
+    const Char *e = elem(c, s.argv_index2);
     bool stuck = e == nullptr || (s.argv_index2 > s.argv_index && e[0] == '-');
     while (!stuck) {
         e = elem(c, ++s.argv_index2);
@@ -468,11 +733,11 @@ INLINE char *look_ahead(const call &c)
 // argv_index2 and are the only elements there that do not begin with '-':
 // pass over them, but stop at any element beginning with '-' so that it is
 // scanned.
-INLINE void increment_index(const call &c)
+template <class Char> INLINE void increment_index(const call<Char> &c)
 {
-    scan_state &s = c.s;
+    scan_state<Char> &s = c.s;
     if (s.argv_index < s.argv_index2) {
-        const char *e;
+        const Char *e;
         do
             ++s.argv_index;
         while (s.argv_index <= s.argv_index2 && (e = elem(c, s.argv_index)) != nullptr && e[0] != '-');
@@ -483,10 +748,10 @@ INLINE void increment_index(const call &c)
 }
 
 // Reverses [first, last).
-NOINLINE void reverse(char **first, char **last)
+template <class Char> NOINLINE void reverse(Char **first, Char **last)
 {
     while (first < last && first < --last) {
-        char *kept = *first;
+        Char *kept = *first;
         *first++ = *last;
         *last = kept;
     }
@@ -499,17 +764,17 @@ NOINLINE void reverse(char **first, char **last)
 // ones take three reversals, in a few bytes of code where the library's own
 // rotation would be inlined at many times the size; a build for size takes
 // them always, and needs neither the buffer nor the C library's moves.
-void rotate(char **first, char **mid, char **last)
+template <class Char> void rotate(Char **first, Char **mid, Char **last)
 {
     constexpr size_t small = 8;
     const size_t left = static_cast<size_t>(mid - first), right = static_cast<size_t>(last - mid);
     if (!FOR_SIZE && (left <= small || right <= small)) {
         // One set of moves for either side: n pointers wait while the
         // other part moves n places towards where they were.
-        char *kept[small];
+        Char *kept[small];
         const bool front = left <= small;
         const size_t n = front ? left : right, moved = front ? right : left;
-        char **const near = first + n, **const far = first + moved;
+        Char **const near = first + n, **const far = first + moved;
         memcpy(kept, front ? first : far, n * sizeof *first);
         memmove(front ? first : near, front ? near : first, moved * sizeof *first);
         memcpy(front ? far : first, kept, n * sizeof *first);
@@ -525,10 +790,10 @@ void rotate(char **first, char **mid, char **last)
 // vector then stands exactly as if each had been set aside on its own, one
 // rotation each, but the tail moves once.  Returns 1 when the scan position
 // has reached the set-aside operands, so that nothing is left to scan.
-NOINLINE int permute_argv_once(const call &c)
+template <class Char> NOINLINE int permute_argv_once(const call<Char> &c)
 {
-    scan_state &s = c.s;
-    char **argv = c.argv;
+    scan_state<Char> &s = c.s;
+    Char **argv = c.argv;
     const int first = s.argv_index;
     // The set-aside operands stand in front of the vector's end, where
     // nothing moves; with none yet, the walk over the run looks for the end
@@ -544,7 +809,7 @@ NOINLINE int permute_argv_once(const call &c)
     const bool operands_only = s.dashdash == marker_met;
     int next = first + 1;
     bool taken = false;
-    for (const char *e; next < limit && (e = argv[next]) != nullptr; ++next) {
+    for (const Char *e; next < limit && (e = argv[next]) != nullptr; ++next) {
         if (e[0] != '-') {
             if (next <= taken_to) {
                 taken = true;
@@ -572,31 +837,32 @@ NOINLINE int permute_argv_once(const call &c)
 // when an entry matches; otherwise letters, if its first letter is one of
 // the option string; failing both, long all the same, so that the error
 // names what was written.
-bool long_option(call &c, const char *e, int &result)
+template <class Char> bool long_option(call<Char> &c, const Char *e, int &result)
 {
     const int dashes = e[1] == '-' ? 2 : 1; // "--" alone was the marker
     if (dashes == 1 && !c.long_only)
         return false;
     const size_t len = name_length(e + dashes);
     const found m = match(c.table, e + dashes, len, exact_names(c));
-    if (dashes == 1 && m.index < 0 && lookup(c.optstring, static_cast<unsigned char>(e[1])) != nullptr)
+    size_t width;
+    if (dashes == 1 && m.index < 0 && lookup(c.optstring, chars<Char>::letter(e, 1, width)) != nullptr)
         return false;
     result = long_result(c, dashes, len, m);
     return true;
 }
 
 // OPTSCAN_EXACT_NAMES: a name matches only when written whole.
-bool exact_names(const call &c) { return (c.s.mode >> flag_shift & OPTSCAN_EXACT_NAMES) != 0; }
+template <class Char> bool exact_names(const call<Char> &c) { return (c.s.mode >> flag_shift & OPTSCAN_EXACT_NAMES) != 0; }
 
 // The element at the scan position as the long option m: the whole element
 // is used up, whatever the outcome.  The argument follows the letters'
 // rules: attached after '=', else for a required one the look-ahead; an
 // optional one is only ever attached.  *flag is written only when the call
 // succeeds.
-int long_result(call &c, int dashes, size_t len, const found &m)
+template <class Char> int long_result(call<Char> &c, int dashes, size_t len, const found &m)
 {
-    char *written = c.argv[c.s.argv_index]; // with its dashes
-    char *const rest = written + dashes + len; // '=' or the end
+    Char *written = c.argv[c.s.argv_index]; // with its dashes
+    Char *const rest = written + dashes + len; // '=' or the end
     if (m.index < 0) {
         if (c.st.opterr)
             report_long(c, m.ambiguous ? "ambiguous" : "unknown", written, static_cast<size_t>(dashes) + len, m);
@@ -604,7 +870,7 @@ int long_result(call &c, int dashes, size_t len, const found &m)
         increment_index(c);
         return '?';
     }
-    const ::option &o = c.table[m.index];
+    const table_of<Char> &o = c.table[m.index];
     c.entry = &o;
     const bool required = o.has_arg == required_argument;
     const bool takes_one = required || o.has_arg == optional_argument; // any other value: none
@@ -634,13 +900,38 @@ int long_result(call &c, int dashes, size_t len, const found &m)
 }
 
 // The lines about a long option's argument, which name the entry matched.
-COLD void report_option(const call &c, int dashes, const char *name, const char *what)
+template <class Char> COLD void report_option(const call<Char> &c, int dashes, const Char *name, const char *what)
 {
-    line(c.argv[0]).put("option '").put(dashes == 2 ? "--" : "-").put(name).put(what).end();
+    line<Char>(c.argv[0]).put("option '").put(dashes == 2 ? "--" : "-").put(name).put(what).end();
 }
 
 // A long name as written ends at the first '=' or at the element's end.
+// The C library's search for bytes is the fast one; its wide search, in a
+// static link, costs kilobytes for a loop this short.
 size_t name_length(const char *name) { return strcspn(name, "="); }
+size_t name_length(const wchar_t *name)
+{
+    size_t n = 0;
+    while (name[n] != '\0' && name[n] != '=')
+        ++n;
+    return n;
+}
+
+// Whether a and b agree in their first n units (a name's NUL ends either).
+template <class Char> bool same_start(const Char *a, const Char *b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i] || a[i] == '\0')
+            return a[i] == b[i];
+    return true;
+}
+
+template <class Char> bool same(const Char *a, const Char *b)
+{
+    while (*a != '\0' && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
 
 bool same_argument(int a, int b)
 {
@@ -652,15 +943,15 @@ bool same_argument(int a, int b)
 // names are asked for, the one entry whose name begins with the written
 // one; several that would all give the same result (has_arg, flag and val)
 // count as the first of them.  An empty name matches nothing.
-found match(const ::option *table, const char *name, size_t len, bool exact)
+template <class Char> found match(const table_of<Char> *table, const Char *name, size_t len, bool exact)
 {
     int first = -1;
     bool ambiguous = false;
     if (table == nullptr || len == 0)
         return {-1, false};
-    const char head = name[0];
+    const Char head = name[0];
     for (int i = 0; table[i].name != nullptr; ++i) {
-        const char *n = table[i].name;
+        const Char *n = table[i].name;
         if (n[0] != head)
             continue; // most entries end here, at one byte
         // name holds no NUL before len, so n's own NUL stops this too.
@@ -676,7 +967,7 @@ found match(const ::option *table, const char *name, size_t len, bool exact)
         if (first < 0) {
             first = i;
         } else if (!ambiguous) {
-            const ::option &a = table[first], &b = table[i];
+            const table_of<Char> &a = table[first], &b = table[i];
             ambiguous = !same_argument(a.has_arg, b.has_arg) || a.flag != b.flag || a.val != b.val;
         }
     }
@@ -689,24 +980,25 @@ found match(const ::option *table, const char *name, size_t len, bool exact)
 // to '=', dashes and all, whatever its length.  An ambiguous one lists every
 // entry it begins, in table order; an unknown one may get a suggestion:
 // with exact names, first the one name it abbreviates.
-COLD void report_long(const call &c, const char *what, const char *written, size_t len, const found &m)
+template <class Char>
+COLD void report_long(const call<Char> &c, const char *what, const Char *written, size_t len, const found &m)
 {
     const int dashes = written[1] == '-' ? 2 : 1;
-    const char *name = written + dashes;
+    const Char *name = written + dashes;
     const size_t name_len = len - static_cast<size_t>(dashes);
     const char *full_dashes = dashes == 2 ? "--" : "-";
-    line l(c.argv[0]);
+    line<Char> l(c.argv[0]);
     l.put(what).put(" option '").put(written, len).put('\'');
     if (m.ambiguous) {
         const char *sep = " (";
-        for (const ::option *o = c.table; o->name != nullptr; ++o)
-            if (strncmp(o->name, name, name_len) == 0) {
+        for (const table_of<Char> *o = c.table; o->name != nullptr; ++o)
+            if (same_start(o->name, name, name_len)) {
                 l.put(sep).put(full_dashes).put(o->name);
                 sep = ", ";
             }
         l.put(')');
     } else {
-        const char *close_name = exact_names(c) ? completion(c.table, name, name_len) : nullptr;
+        const Char *close_name = exact_names(c) ? completion(c.table, name, name_len) : nullptr;
         if (close_name == nullptr)
             close_name = suggestion(c.table, name, name_len);
         if (close_name != nullptr)
@@ -718,15 +1010,15 @@ COLD void report_long(const call &c, const char *what, const char *written, size
 // The one table name that begins with the written one (a name listed twice
 // counts once); null when none or several do, and for an empty name, which
 // every name begins.
-const char *completion(const ::option *table, const char *name, size_t len)
+template <class Char> const Char *completion(const table_of<Char> *table, const Char *name, size_t len)
 {
     if (table == nullptr || len == 0)
         return nullptr;
-    const char *only = nullptr;
-    for (const ::option *o = table; o->name != nullptr; ++o) {
-        if (strncmp(o->name, name, len) != 0)
+    const Char *only = nullptr;
+    for (const table_of<Char> *o = table; o->name != nullptr; ++o) {
+        if (!same_start(o->name, name, len))
             continue;
-        if (only != nullptr && strcmp(only, o->name) != 0)
+        if (only != nullptr && !same(only, o->name))
             return nullptr;
         only = o->name;
     }
@@ -740,12 +1032,12 @@ constexpr size_t max_compared = 64;
 // The one table name within two edits of the written name and nearer than
 // the written name is long; null when there is none, or several (one name
 // listed twice counts once).
-const char *suggestion(const ::option *table, const char *name, size_t len)
+template <class Char> const Char *suggestion(const table_of<Char> *table, const Char *name, size_t len)
 {
     if (table == nullptr || len > max_compared)
         return nullptr;
-    const char *close_name = nullptr;
-    for (const ::option *o = table; o->name != nullptr; ++o) {
+    const Char *close_name = nullptr;
+    for (const table_of<Char> *o = table; o->name != nullptr; ++o) {
         size_t m = 0; // never reads past max_compared + 1 bytes of a long name
         while (m <= max_compared && o->name[m] != '\0')
             ++m;
@@ -754,7 +1046,7 @@ const char *suggestion(const ::option *table, const char *name, size_t len)
         const int d = distance(name, len, o->name, m);
         if (d > 2 || static_cast<size_t>(d) >= len)
             continue;
-        if (close_name != nullptr && strcmp(close_name, o->name) != 0)
+        if (close_name != nullptr && !same(close_name, o->name))
             return nullptr;
         close_name = o->name;
     }
@@ -764,7 +1056,7 @@ const char *suggestion(const ::option *table, const char *name, size_t len)
 // The edit distance of a and b, counting insertions, deletions,
 // substitutions and swaps of adjacent bytes, when it is at most 2; 3
 // stands for anything farther.  Both lengths are at most max_compared.
-int distance(const char *a, size_t n, const char *b, size_t m)
+template <class Char> int distance(const Char *a, size_t n, const Char *b, size_t m)
 {
     if (n > m + 2 || m > n + 2)
         return 3;
@@ -785,12 +1077,21 @@ int distance(const char *a, size_t n, const char *b, size_t m)
 }
 
 // The call of one of the entry points below.
-call make_call(optscan_state *st, int argc, char *const argv[], const char *optstring, const ::option *table,
-               bool long_only)
+template <class Char>
+call<Char> make_call(state_of<Char> *st, int argc, Char *const argv[], const Char *optstring,
+                     const table_of<Char> *table, bool long_only)
 {
     // The vector is the caller's to reorder: permute mode moves its pointers,
     // never the strings, as the standard interface allows.
-    return call{*st, st->private_, argc, const_cast<char **>(argv), optstring, table, long_only, nullptr};
+    return call<Char>{*st, st->private_, argc, const_cast<Char **>(argv), optstring, table, long_only, nullptr};
+}
+
+// Sets the flags in a state's mode, as optscan_setflags says.
+int set_flags(int &mode, int flags)
+{
+    const int was = mode >> flag_shift;
+    mode = (mode & scan_bits) | flags << flag_shift;
+    return was;
 }
 
 } // namespace
@@ -822,30 +1123,65 @@ extern "C" int optscan_setflags(optscan_state *st, int flags) noexcept
         return was;
 #endif
     }
-    int &mode = st->private_.mode;
-    const int was = mode >> flag_shift;
-    mode = (mode & scan_bits) | flags << flag_shift;
-    return was;
+    return set_flags(st->private_.mode, flags);
 }
 
 extern "C" int optscan_getopt(optscan_state *st, int argc, char *const argv[], const char *optstring) noexcept
 {
-    call c = make_call(st, argc, argv, optstring, nullptr, false);
-    return run<false>(c, nullptr);
+    call<char> c = make_call<char>(st, argc, argv, optstring, nullptr, false);
+    return run<char, false>(c, nullptr);
 }
 
 extern "C" int optscan_getopt_long(optscan_state *st, int argc, char *const argv[], const char *optstring,
                                    const struct option *longopts, int *longindex) noexcept
 {
-    call c = make_call(st, argc, argv, optstring, longopts, false);
-    return run<true>(c, longindex);
+    call<char> c = make_call<char>(st, argc, argv, optstring, longopts, false);
+    return run<char, true>(c, longindex);
 }
 
 extern "C" int optscan_getopt_long_only(optscan_state *st, int argc, char *const argv[], const char *optstring,
                                         const struct option *longopts, int *longindex) noexcept
 {
-    call c = make_call(st, argc, argv, optstring, longopts, true);
-    return run<true>(c, longindex);
+    call<char> c = make_call<char>(st, argc, argv, optstring, longopts, true);
+    return run<char, true>(c, longindex);
+}
+
+// The same over wchar_t elements.  A compiler that gives each function a
+// section of its own leaves all of these, and the wide scan behind them,
+// out of a program that calls none of them.
+extern "C" void optscan_winit(optscan_wstate *st) noexcept
+{
+    const optscan_wstate start = OPTSCAN_WSTATE_INIT;
+    *st = start;
+}
+
+// There are no wide standard names whose flags a null state could mean.
+extern "C" int optscan_wsetflags(optscan_wstate *st, int flags) noexcept
+{
+    if ((flags & ~known_flags) != 0 || st == nullptr)
+        return -1;
+    return set_flags(st->private_.mode, flags);
+}
+
+extern "C" int optscan_wgetopt(optscan_wstate *st, int argc, wchar_t *const argv[], const wchar_t *optstring) noexcept
+{
+    call<wchar_t> c = make_call<wchar_t>(st, argc, argv, optstring, nullptr, false);
+    return run<wchar_t, false>(c, nullptr);
+}
+
+extern "C" int optscan_wgetopt_long(optscan_wstate *st, int argc, wchar_t *const argv[], const wchar_t *optstring,
+                                    const optscan_woption *longopts, int *longindex) noexcept
+{
+    call<wchar_t> c = make_call<wchar_t>(st, argc, argv, optstring, longopts, false);
+    return run<wchar_t, true>(c, longindex);
+}
+
+extern "C" int optscan_wgetopt_long_only(optscan_wstate *st, int argc, wchar_t *const argv[],
+                                         const wchar_t *optstring, const optscan_woption *longopts,
+                                         int *longindex) noexcept
+{
+    call<wchar_t> c = make_call<wchar_t>(st, argc, argv, optstring, longopts, true);
+    return run<wchar_t, true>(c, longindex);
 }
 
 // The entry point that the scanner objects of the 1.0 header call from
@@ -889,7 +1225,7 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg
     // element once the first INT_MAX letters are read; the index handed
     // back is the one the next call starts from.
     if (p.opt_offset > static_cast<size_t>(INT_MAX)) {
-        call c = make_call(&st, argc, argv, optstring, nullptr, false);
+        call<char> c = make_call<char>(&st, argc, argv, optstring, nullptr, false);
         increment_index(c);
         st.optind = p.argv_index;
     }

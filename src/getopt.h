@@ -238,6 +238,66 @@ OPTSCAN_API int optscan_getopt_long_only(struct optscan_state *st, int argc, cha
  * changes.  They hold across new scans and optreset until set again. */
 OPTSCAN_API int optscan_setflags(struct optscan_state *st, int flags) OPTSCAN_NOEXCEPT;
 
+/* Wide-character scans, for a program that takes wchar_t *argv[] (wmain
+ * on Windows): the same rules, results, diagnostics and changes to argv,
+ * over wchar_t.  A letter is a code unit, the result its value, which may
+ * exceed 255; where wchar_t has 16 bits, a surrogate pair, in an element as
+ * in the option string, is one letter, the character's value
+ * (0x10000..0x10FFFF).  The diagnostics name the program and the option in
+ * their own characters: on Windows as UTF-16 to a console, as UTF-8 to
+ * anything else; elsewhere in the locale's multibyte encoding (LC_CTYPE),
+ * with '?' for a character it cannot write.
+ *
+ *     struct optscan_wstate st = OPTSCAN_WSTATE_INIT;
+ *     while ((c = optscan_wgetopt(&st, argc, argv, L"ab:o:")) != -1)
+ *         ... st.optarg (a wchar_t *), st.optind, st.optopt ...
+ */
+struct optscan_woption {
+    const wchar_t *name; /* the long name, without dashes; null ends a table */
+    int has_arg;         /* no_argument, required_argument or optional_argument */
+    int *flag;           /* null: the call returns val; else *flag = val, and 0 */
+    int val;
+};
+
+/* The fields of struct optscan_state, over wide elements. */
+struct optscan_wstate {
+    wchar_t *optarg; /* argument of the last letter, or the operand; else null */
+    int optind;      /* index of the next element to scan; first operand at -1 */
+    int opterr;      /* nonzero: write diagnostics to stderr (starts at 1) */
+    int optopt;      /* letter of the last error (starts at '?') */
+    int optreset;    /* nonzero: the next call starts a new scan, and clears it */
+    struct {
+        wchar_t **prev_argv; /* the vector of the scan in progress (identity only) */
+        size_t opt_offset;   /* next letter inside the element at argv_index; never at its end */
+        int prev_argc;       /* its count, as given */
+        int argv_index;      /* the scan position */
+        int argv_index2;     /* where the latest look-ahead stopped; >= any taken argument */
+        int nonopt;          /* operands set aside in the last nonopt slots of the vector */
+        int dashdash;        /* 1: the scan has met the "--" marker; 2: only a look-ahead passed it */
+        int mode;            /* ordering of operands (0 until fixed), whether argv[argc] ends the vector, the flags */
+    } private_;
+};
+
+#ifdef __cplusplus
+#define OPTSCAN_WSTATE_INIT {nullptr, 0, 1, '?', 0, {nullptr, 0, 0, 0, 0, 0, 0, 0}}
+#else
+#define OPTSCAN_WSTATE_INIT {(wchar_t *)0, 0, 1, '?', 0, {(wchar_t **)0, 0, 0, 0, 0, 0, 0, 0}}
+#endif
+
+/* optscan_init, optscan_getopt, optscan_getopt_long,
+ * optscan_getopt_long_only and optscan_setflags on a wide state; there
+ * are no wide standard names, so optscan_wsetflags needs a state. */
+OPTSCAN_API void optscan_winit(struct optscan_wstate *st) OPTSCAN_NOEXCEPT;
+OPTSCAN_API int optscan_wgetopt(struct optscan_wstate *st, int argc, wchar_t *const argv[],
+                                const wchar_t *optstring) OPTSCAN_NOEXCEPT;
+OPTSCAN_API int optscan_wgetopt_long(struct optscan_wstate *st, int argc, wchar_t *const argv[],
+                                     const wchar_t *optstring, const struct optscan_woption *longopts,
+                                     int *longindex) OPTSCAN_NOEXCEPT;
+OPTSCAN_API int optscan_wgetopt_long_only(struct optscan_wstate *st, int argc, wchar_t *const argv[],
+                                          const wchar_t *optstring, const struct optscan_woption *longopts,
+                                          int *longindex) OPTSCAN_NOEXCEPT;
+OPTSCAN_API int optscan_wsetflags(struct optscan_wstate *st, int flags) OPTSCAN_NOEXCEPT;
+
 /* The library's version, "MAJOR.MINOR.PATCH": a program can compare it
  * with the OPTSCAN_VERSION_ macros of the header it was built with. */
 OPTSCAN_API const char *optscan_version(void) OPTSCAN_NOEXCEPT;
@@ -265,7 +325,10 @@ OPTSCAN_API const char *optscan_version(void) OPTSCAN_NOEXCEPT;
  * matched, null for a letter: optscan::options opts(argc, argv, "vo:",
  * longopts); for (auto opt : opts) ... opt.longopt ...  Long names only
  * written whole: optscan::options(argc, argv, "vo:", longopts,
- * optscan::single_dash::no, OPTSCAN_EXACT_NAMES).
+ * optscan::single_dash::no, OPTSCAN_EXACT_NAMES).  The same over wchar_t
+ * elements: optscan::wscanner and optscan::woptions, with a table of
+ * optscan_woption (int wmain(int argc, wchar_t *argv[]) { for (auto [letter,
+ * arg] : optscan::woptions(argc, argv, L"vo:")) ... }).
  *
  * MSVC reports its standard in _MSVC_LANG; its __cplusplus stays 199711L
  * unless asked otherwise.  The objects need the C++ library; the library's
@@ -281,7 +344,7 @@ OPTSCAN_API const char *optscan_version(void) OPTSCAN_NOEXCEPT;
  * includes C headers inside extern "C" { } of its own. */
 extern "C++" {
 #include <cstddef>     /* std::size_t */
-#include <type_traits> /* std::integral_constant, for std::tuple_size */
+#include <type_traits> /* std::integral_constant, for std::tuple_size; std::false_type */
 #include <utility>     /* std::tuple_size and std::tuple_element, where structured bindings look */
 
 namespace optscan {
@@ -289,39 +352,72 @@ namespace optscan {
 /* Whether "-name" may stand for "--name" too, as with getopt_long_only. */
 enum class single_dash : bool { no, yes };
 
+namespace detail {
+/* What a scan over Char needs of the C interface: its state, its table and
+ * its functions. */
+template <class Char> struct chars;
+template <> struct chars<char> {
+    using state = optscan_state;
+    using table = ::option;
+    static state start() noexcept { return OPTSCAN_STATE_INIT; }
+    static int next(state *st, int argc, char **argv, const char *optstring, const table *names,
+                    single_dash dash, int *index) noexcept
+    {
+        return dash == single_dash::yes ? optscan_getopt_long_only(st, argc, argv, optstring, names, index)
+               : names != nullptr    ? optscan_getopt_long(st, argc, argv, optstring, names, index)
+                                        : optscan_getopt(st, argc, argv, optstring);
+    }
+    static int setflags(state *st, int flags) noexcept { return optscan_setflags(st, flags); }
+};
+template <> struct chars<wchar_t> {
+    using state = optscan_wstate;
+    using table = optscan_woption;
+    static state start() noexcept { return OPTSCAN_WSTATE_INIT; }
+    static int next(state *st, int argc, wchar_t **argv, const wchar_t *optstring, const table *names,
+                    single_dash dash, int *index) noexcept
+    {
+        return dash == single_dash::yes ? optscan_wgetopt_long_only(st, argc, argv, optstring, names, index)
+               : names != nullptr    ? optscan_wgetopt_long(st, argc, argv, optstring, names, index)
+                                        : optscan_wgetopt(st, argc, argv, optstring);
+    }
+    static int setflags(state *st, int flags) noexcept { return optscan_wsetflags(st, flags); }
+};
+} /* namespace detail */
+
 /* A scan of one vector: next() gives what getopt would, call by call, or
  * with a table what getopt_long (or, single_dash::yes, getopt_long_only)
- * would. */
-class scanner {
+ * would.  scanner scans char elements, wscanner wchar_t ones. */
+template <class Char> class basic_scanner {
+    using chars = detail::chars<Char>;
+
 public:
+    using table = typename chars::table; /* ::option, or optscan_woption */
+
     /* argv must outlive the scanner, and so must the table; permute mode
      * reorders argv's pointers.  With no table and single_dash::no, long
      * names are not read at all, as with getopt.  scan_flags are those of
      * optscan_setflags (OPTSCAN_EXACT_NAMES); with a bit it does not know,
      * the scanner has none. */
-    scanner(int argc, char *argv[], const char *optstring, const ::option *longopts = nullptr,
-            single_dash dash = single_dash::no, int scan_flags = 0) noexcept
-        : argc_(argc), argv_(argv), optstring_(optstring), longopts_(longopts), dash_(dash)
+    basic_scanner(int argc, Char *argv[], const Char *optstring, const table *names = nullptr,
+                  single_dash dash = single_dash::no, int scan_flags = 0) noexcept
+        : argc_(argc), argv_(argv), optstring_(optstring), longopts_(names), dash_(dash)
     {
         if (scan_flags != 0)
-            optscan_setflags(&state_, scan_flags);
+            chars::setflags(&state_, scan_flags);
     }
 
-    /* The letter (1..255) or the matched entry's result, '?' on an error,
-     * 1 for an in-order operand, -1 at the end. */
+    /* The letter (1..255 for char) or the matched entry's result, '?' on
+     * an error, 1 for an in-order operand, -1 at the end. */
     int next() noexcept
     {
         int index = -1; /* stays -1 unless an entry matched */
-        const int r = dash_ == single_dash::yes
-                          ? optscan_getopt_long_only(&state_, argc_, argv_, optstring_, longopts_, &index)
-                      : longopts_ != nullptr ? optscan_getopt_long(&state_, argc_, argv_, optstring_, longopts_, &index)
-                                             : optscan_getopt(&state_, argc_, argv_, optstring_);
+        const int r = chars::next(&state_, argc_, argv_, optstring_, longopts_, dash_, &index);
         entry_ = index >= 0 ? longopts_ + index : nullptr;
         return r;
     }
 
     /* The argument of the last option, or the in-order operand; else null. */
-    char *arg() const noexcept { return state_.optarg; }
+    Char *arg() const noexcept { return state_.optarg; }
     /* What optind would hold: after -1, the index of the first operand. */
     int index() const noexcept { return state_.optind; }
     /* What optopt would hold: the letter of the last error ('?' before
@@ -329,56 +425,65 @@ public:
     int error_letter() const noexcept { return state_.optopt; }
     /* The table entry the last call matched, also when its argument was
      * wrong; null for a letter, an operand or an unknown name. */
-    const ::option *long_option() const noexcept { return entry_; }
+    const table *long_option() const noexcept { return entry_; }
     /* Diagnostics on standard error, on by default (opterr). */
     void diagnostics(bool on) noexcept { state_.opterr = on; }
     /* Sets the scan flags as optscan_setflags does, and returns the old
      * ones, or -1 for a bit it does not know. */
-    int flags(int scan_flags) noexcept { return optscan_setflags(&state_, scan_flags); }
+    int flags(int scan_flags) noexcept { return chars::setflags(&state_, scan_flags); }
 
     /* The operands once next() has returned -1: argv[index()] up to the
      * vector's end, argv[argc] or an earlier null element, as the scan
      * found it. */
     struct operand_range {
-        char **first, **last;
-        char **begin() const noexcept { return first; }
-        char **end() const noexcept { return last; }
+        Char **first, **last;
+        Char **begin() const noexcept { return first; }
+        Char **end() const noexcept { return last; }
     };
     operand_range operands() const noexcept
     {
         if (argc_ <= 0 || index() <= 0 || index() > argc_)
             return {argv_, argv_};
-        char **const first = argv_ + index();
-        char **last = first;
+        Char **const first = argv_ + index();
+        Char **last = first;
         while (last != argv_ + argc_ && *last != nullptr)
             ++last;
         return {first, last};
     }
 
 private:
-    optscan_state state_ = OPTSCAN_STATE_INIT;
+    typename chars::state state_ = chars::start();
     int argc_;
-    char **argv_;
-    const char *optstring_;
-    const ::option *longopts_;
+    Char **argv_;
+    const Char *optstring_;
+    const table *longopts_;
     single_dash dash_;
-    const ::option *entry_ = nullptr;
+    const table *entry_ = nullptr;
 };
+using scanner = basic_scanner<char>;
+using wscanner = basic_scanner<wchar_t>;
 
 /* One result of a scan, as the range-for form hands it out.  As a tuple it
  * is the pair letter, arg, so that "auto [letter, arg] = opt" binds those
  * two; longopt is a member only, null unless given, so that {'a', nullptr}
  * sets all three. */
-struct option {
-    int letter;                        /* as next() returns it, never -1 */
-    char *arg;                         /* as arg() holds it */
-    const ::option *longopt = nullptr; /* as long_option() holds it: null for a letter */
+template <class Char> struct basic_option {
+    int letter;                                                   /* as next() returns it, never -1 */
+    Char *arg;                                                    /* as arg() holds it */
+    const typename basic_scanner<Char>::table *longopt = nullptr; /* as long_option() holds it: null for a letter */
 };
+using option = basic_option<char>;
+using woption = basic_option<wchar_t>;
+
+namespace detail {
+template <class T> struct is_option : std::false_type {};
+template <class Char> struct is_option<basic_option<Char>> : std::true_type {};
+} /* namespace detail */
 
 /* The tuple elements of an option, as std::get gives those of a pair:
  * references into it, of its own value category and constness. */
 template <std::size_t I, class Option,
-          std::enable_if_t<std::is_same_v<std::remove_cv_t<std::remove_reference_t<Option>>, option>, int> = 0>
+          std::enable_if_t<detail::is_option<std::remove_cv_t<std::remove_reference_t<Option>>>::value, int> = 0>
 constexpr decltype(auto) get(Option &&opt) noexcept
 {
     static_assert(I < 2, "an option's tuple elements are letter and arg");
@@ -389,19 +494,22 @@ constexpr decltype(auto) get(Option &&opt) noexcept
 }
 
 /* A scan as a range of options; operands() is there after the loop. */
-class options {
+template <class Char> class basic_options {
 public:
-    options(int argc, char *argv[], const char *optstring, const ::option *longopts = nullptr,
-            single_dash dash = single_dash::no, int scan_flags = 0) noexcept
-        : scan_(argc, argv, optstring, longopts, dash, scan_flags)
+    using scanner_type = basic_scanner<Char>;
+    using option_type = basic_option<Char>;
+
+    basic_options(int argc, Char *argv[], const Char *optstring, const typename scanner_type::table *names = nullptr,
+                  single_dash dash = single_dash::no, int scan_flags = 0) noexcept
+        : scan_(argc, argv, optstring, names, dash, scan_flags)
     {
     }
 
     struct end_marker {};
     class iterator {
     public:
-        explicit iterator(scanner *s) noexcept : s_(s) { ++*this; }
-        option operator*() const noexcept { return current_; }
+        explicit iterator(scanner_type *s) noexcept : s_(s) { ++*this; }
+        option_type operator*() const noexcept { return current_; }
         iterator &operator++() noexcept
         {
             current_.letter = s_->next();
@@ -415,30 +523,32 @@ public:
         friend bool operator==(end_marker, const iterator &i) noexcept { return i.current_.letter == -1; }
 
     private:
-        scanner *s_;
-        option current_{-1, nullptr, nullptr};
+        scanner_type *s_;
+        option_type current_{-1, nullptr, nullptr};
     };
 
     /* Starts the scan: a range is walked once. */
     iterator begin() noexcept { return iterator(&scan_); }
     end_marker end() const noexcept { return {}; }
 
-    scanner &scan() noexcept { return scan_; }
-    scanner::operand_range operands() const noexcept { return scan_.operands(); }
+    scanner_type &scan() noexcept { return scan_; }
+    typename scanner_type::operand_range operands() const noexcept { return scan_.operands(); }
 
 private:
-    scanner scan_;
+    scanner_type scan_;
 };
+using options = basic_options<char>;
+using woptions = basic_options<wchar_t>;
 
 } /* namespace optscan */
 
 namespace std {
-template <> struct tuple_size<optscan::option> : integral_constant<size_t, 2> {};
-template <> struct tuple_element<0, optscan::option> {
+template <class Char> struct tuple_size<optscan::basic_option<Char>> : integral_constant<size_t, 2> {};
+template <class Char> struct tuple_element<0, optscan::basic_option<Char>> {
     using type = int;
 };
-template <> struct tuple_element<1, optscan::option> {
-    using type = char *;
+template <class Char> struct tuple_element<1, optscan::basic_option<Char>> {
+    using type = Char *;
 };
 } /* namespace std */
 } /* extern "C++" */

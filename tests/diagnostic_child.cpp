@@ -5,8 +5,9 @@
 // straight to the file below the stream and ends at once, flushing
 // nothing.  Its exit status is the count of calls that returned '?'.
 //
-//   diagnostic_child BUFFERING OWN OPTSTRING ELEMENT...
+//   diagnostic_child SCAN BUFFERING OWN OPTSTRING ELEMENT...
 //
+// SCAN is "char" or "wide" (the elements widened, scanned on a wide state);
 // BUFFERING is "default" (the C runtime's own choice), "full", "line",
 // "none" or "small" (full, in a buffer shorter than a line); OWN is the
 // count of bytes of its own output, 'o's and a newline.
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,23 @@ const option table[] = {
     {"output", required_argument, nullptr, 'o'},
     {nullptr, 0, nullptr, 0},
 };
+const optscan_woption wide_table[] = {
+    {L"verbose", no_argument, nullptr, 'v'},
+    {L"version", no_argument, nullptr, 'V'},
+    {L"output", required_argument, nullptr, 'o'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// An ASCII text as a wide one, kept to the end of the program.
+wchar_t *widen(const char *s)
+{
+    static std::vector<std::unique_ptr<wchar_t[]>> kept;
+    const std::size_t n = std::strlen(s);
+    wchar_t *w = kept.emplace_back(new wchar_t[n + 1]).get();
+    for (std::size_t i = 0; i <= n; ++i)
+        w[i] = static_cast<unsigned char>(s[i]);
+    return w;
+}
 
 char full_buffer[4096], small_buffer[16];
 
@@ -51,24 +70,40 @@ bool set_buffering(const char *how)
 
 int main(int argc, char **argv)
 {
-    if (argc < 4 || !set_buffering(argv[1])) {
-        std::fputs("usage: diagnostic_child default|full|line|none|small OWN OPTSTRING ELEMENT...\n", stdout);
+    const bool wide = argc > 1 && std::strcmp(argv[1], "wide") == 0;
+    if (argc < 5 || (!wide && std::strcmp(argv[1], "char") != 0) || !set_buffering(argv[2])) {
+        std::fputs("usage: diagnostic_child char|wide default|full|line|none|small OWN OPTSTRING ELEMENT...\n",
+                   stdout);
         return 255;
     }
+    char *const prog = argv[0];
+    ++argv; // what follows is the same for both scans
+    --argc;
     const std::size_t own = std::strtoul(argv[2], nullptr, 10);
     if (own > 0) {
         const std::string text = std::string(own - 1, 'o') + "\n";
         std::fwrite(text.data(), 1, text.size(), stderr);
     }
     // The vector scanned: the program's name, then the elements.
-    std::vector<char *> v{argv[0]};
+    std::vector<char *> v{prog};
     v.insert(v.end(), argv + 4, argv + argc);
     v.push_back(nullptr);
-    optscan_state st;
-    optscan_init(&st);
+    const int n = static_cast<int>(v.size() - 1);
     int errors = 0, r;
-    while ((r = optscan_getopt_long(&st, static_cast<int>(v.size() - 1), v.data(), argv[3], table, nullptr)) != -1)
-        errors += r == '?';
+    if (wide) {
+        std::vector<wchar_t *> w;
+        for (char *e : v)
+            w.push_back(e != nullptr ? widen(e) : nullptr);
+        optscan_wstate st;
+        optscan_winit(&st);
+        while ((r = optscan_wgetopt_long(&st, n, w.data(), widen(argv[3]), wide_table, nullptr)) != -1)
+            errors += r == '?';
+    } else {
+        optscan_state st;
+        optscan_init(&st);
+        while ((r = optscan_getopt_long(&st, n, v.data(), argv[3], table, nullptr)) != -1)
+            errors += r == '?';
+    }
     platform::write_stderr_file("[end]");
     platform::end_at_once(errors);
 }

@@ -81,14 +81,17 @@ std::string shown(const std::vector<std::size_t> &writes)
 TEST(DiagnosticWrites, LeaveTheProcessDuringTheCallWholeAndInOrder)
 {
     const std::vector<row> scanned = rows();
-    // The stream's buffering; "small" is shorter than most lines.
+    // The char scan and the wide one; the stream's buffering, "small"
+    // shorter than most lines.
+    for (const char *scan : {"char", "wide"})
     for (const char *buffering : {"default", "full", "line", "none", "small"}) {
         // The program's own output left in the stream before the lines:
         // none, or nearly a full buffer, so that a line that joined it
         // there would be cut at the buffer's end.
         for (std::size_t own : {std::size_t{0}, std::size_t{4000}}) {
-            SCOPED_TRACE(std::string("buffering ") + buffering + ", " + std::to_string(own) + " bytes of own output");
-            std::vector<std::string> elements{"child", buffering, std::to_string(own), "ab:"};
+            SCOPED_TRACE(std::string(scan) + " scan, buffering " + buffering + ", " + std::to_string(own) +
+                         " bytes of own output");
+            std::vector<std::string> elements{"child", scan, buffering, std::to_string(own), "ab:"};
             std::vector<segment> expected;
             if (own > 0)
                 expected.push_back({"the program's own output", std::string(own - 1, 'o') + "\n", false});

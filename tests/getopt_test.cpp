@@ -144,6 +144,26 @@ TEST(Scan, TableQuiet)
     }
 }
 
+// The same rows through the wide interface, the elements widened byte by
+// byte: the same results, vectors and lines, the lines in UTF-8.
+TEST(Scan, TableWide)
+{
+    const platform::wide_encoding enc(platform::wide_encoding::utf8);
+    for (const row &r : rows)
+        for (int err : {1, 0}) {
+            SCOPED_TRACE(describe(r) + (err ? "" : ", opterr 0"));
+            char **argv = make_argv(r.elements);
+            const int argc = static_cast<int>(r.elements.size()) + 1;
+            const std::string before = show(argv, argc);
+            wide_mirror wide;
+            const outcome o = run_steps(
+                [&](int c, char **v, std::string &) { return wide.getopt(c, v, r.optstring); }, argv, argc, err);
+            EXPECT_EQ(o.trace, r.trace);
+            expect_wide_err(o.err, err ? r.err : "", enc);
+            EXPECT_EQ(o.vector, before) << "the vector was reordered";
+        }
+}
+
 // With no element there is nothing to read, not even element 0: every slot
 // of this "vector" faults when read.
 TEST(Scan, CountZeroOrLessReadsNothing)

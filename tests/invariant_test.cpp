@@ -5,9 +5,11 @@
 // as a table row.
 
 #include "scan_check.h"
+#include "scan_util.h" // wide_mirror
 
 #include <gtest/gtest.h>
 
+#include <algorithm> // any_of
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib> // getenv, strtoull: the settings
@@ -231,14 +233,56 @@ std::uint64_t setting(const char *name, std::uint64_t fallback)
     return v != nullptr && *v != '\0' ? std::strtoull(v, nullptr, 0) : fallback;
 }
 
-// Scans random cases until `scans` of them have run here, each judged by
-// the checker; through the standard functions, or through states (with
-// cases of their own, from seed + 2): the optscan_ functions on one state
-// that every case of the chain shares, as the standard ones share the
-// process's.  A fault names the OPTSCAN_SEED that repeats it.
-void check_random_scans(std::uint64_t scans, std::uint64_t setting_seed, bool through_state)
+// The wide scan in the place of the standard functions, for the checker:
+// one wide state for the process, as they have one, behind a mirror of
+// each vector (scan_util.h); getopt_long and getopt_long_only take the
+// standard names' flags into it, as theirs do.
+wide_mirror &process_mirror()
 {
-    const std::uint64_t seed = setting_seed + (through_state ? 2 : 0);
+    static wide_mirror m;
+    return m;
+}
+int wide_getopt(int argc, char *const argv[], const char *os)
+{
+    return process_mirror().getopt(argc, const_cast<char **>(argv), os);
+}
+int wide_getopt_long(int argc, char *const argv[], const char *os, const option *t, int *longindex)
+{
+    process_mirror().take_names_flags();
+    return process_mirror().getopt_long(argc, const_cast<char **>(argv), os, t, longindex);
+}
+int wide_getopt_long_only(int argc, char *const argv[], const char *os, const option *t, int *longindex)
+{
+    process_mirror().take_names_flags();
+    return process_mirror().getopt_long_only(argc, const_cast<char **>(argv), os, t, longindex);
+}
+
+// A wide line holds a byte above 127 as the character of that value, in
+// the locale's encoding, not as the byte the checker expects.
+bool beyond_ascii(const scan_check::scan_case &c)
+{
+    auto high = [](const std::string &s) { return std::any_of(s.begin(), s.end(), [](char ch) { return (ch & 0x80) != 0; }); };
+    bool any = high(c.optstring);
+    for (const std::string &e : c.elements)
+        any = any || high(e);
+    for (const scan_check::long_entry &e : c.table)
+        any = any || high(e.name);
+    return any;
+}
+
+enum class via { standard, state, wide };
+
+// Scans random cases until `scans` of them have run here, each judged by
+// the checker; through the standard functions, through states (with cases
+// of their own, from seed + 2): the optscan_ functions on one state that
+// every case of the chain shares, as the standard ones share the
+// process's, or through the wide functions (from seed + 4), those cases
+// whose bytes go beyond ASCII with their diagnostics off.  A fault names
+// the OPTSCAN_SEED that repeats it.
+void check_random_scans(std::uint64_t scans, std::uint64_t setting_seed, via how)
+{
+    const bool through_state = how == via::state;
+    const std::uint64_t seed = setting_seed + (how == via::state ? 2 : how == via::wide ? 4 : 0);
     rng r{seed};
     scan_check::vector_chain chain;
     std::uint64_t made = 0, skipped = 0;
@@ -254,9 +298,16 @@ void check_random_scans(std::uint64_t scans, std::uint64_t setting_seed, bool th
                 ++skipped;
                 continue;
             }
-            std::string fault = chain.scan(c);
+            if (how == via::wide && beyond_ascii(c))
+                c.opterr = 0;
+            std::string fault = how != via::wide ? chain.scan(c)
+                                : chain.scan(c, wide_getopt,
+                                             c.calls == scan_check::form::long_only ? wide_getopt_long_only
+                                                                                    : wide_getopt_long);
             if (!fault.empty()) {
-                ADD_FAILURE() << "OPTSCAN_SEED=" << setting_seed << (through_state ? ", state scan " : ", scan ") << made + 1
+                ADD_FAILURE() << "OPTSCAN_SEED=" << setting_seed
+                              << (how == via::state ? ", state scan " : how == via::wide ? ", wide scan " : ", scan ")
+                              << made + 1
                               << ": " << fault << "\n    " << scan_check::row(c);
                 break;
             }
@@ -273,7 +324,7 @@ TEST(Invariants, HoldForRandomCommandLines)
     const std::string posix_before = env_before != nullptr ? env_before : "";
     const int opterr_before = opterr;
 
-    check_random_scans(setting("OPTSCAN_SCANS", 100000), setting("OPTSCAN_SEED", 20240611), false);
+    check_random_scans(setting("OPTSCAN_SCANS", 100000), setting("OPTSCAN_SEED", 20240611), via::standard);
 
     const char *env_after = std::getenv("POSIXLY_CORRECT");
     EXPECT_EQ(env_after != nullptr, env_before != nullptr) << "POSIXLY_CORRECT not restored";
@@ -286,7 +337,13 @@ TEST(Invariants, HoldForRandomCommandLines)
 // A quarter as many through states.
 TEST(Invariants, HoldThroughStates)
 {
-    check_random_scans(setting("OPTSCAN_SCANS", 100000) / 4, setting("OPTSCAN_SEED", 20240611), true);
+    check_random_scans(setting("OPTSCAN_SCANS", 100000) / 4, setting("OPTSCAN_SEED", 20240611), via::state);
+}
+
+// A quarter as many through the wide functions.
+TEST(Invariants, HoldThroughTheWideFunctions)
+{
+    check_random_scans(setting("OPTSCAN_SCANS", 100000) / 4, setting("OPTSCAN_SEED", 20240611), via::wide);
 }
 
 // The suggestion against the checker's distance, a full matrix: names of

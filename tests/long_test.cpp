@@ -321,6 +321,40 @@ TEST(Long, Table)
     }
 }
 
+// The same rows through the wide interface, the elements and the names
+// widened byte by byte, the flags on the wide state; getopt's calls are
+// optscan_wgetopt's.
+TEST(Long, TableWide)
+{
+    const platform::wide_encoding enc(platform::wide_encoding::utf8);
+    for (const row &r : rows)
+        for (int err : {1, 0}) {
+            SCOPED_TRACE(describe(r) + (err ? "" : ", opterr 0"));
+            char **argv = make_argv(r.elements);
+            const int argc = static_cast<int>(r.elements.size()) + 1;
+            const std::string before = show(argv, argc);
+            wide_mirror wide;
+            EXPECT_EQ(wide.setflags(r.flags), 0);
+            std::size_t n = 0;
+            const outcome o = run_steps(
+                [&](int c, char **v, std::string &extra) {
+                    const char fn = nth_call(r.calls, n++);
+                    int index = untouched_index;
+                    f = untouched_flag;
+                    const int result = fn == 'G'   ? wide.getopt(c, v, r.optstring)
+                                       : fn == 'L' ? wide.getopt_long(c, v, r.optstring, r.table, &index)
+                                                   : wide.getopt_long_only(c, v, r.optstring, r.table, &index);
+                    note_long(extra, index, f);
+                    return result;
+                },
+                argv, argc, err);
+            EXPECT_EQ(wide.setflags(0), r.flags);
+            EXPECT_EQ(o.trace, r.trace);
+            expect_wide_err(o.err, err ? r.err : "", enc);
+            EXPECT_EQ(o.vector, r.after != nullptr ? r.after : before);
+        }
+}
+
 // opterr 0 silences the diagnostics and nothing else.
 TEST(Long, TableQuiet)
 {

@@ -212,6 +212,14 @@ TEST_F(Ordering, Table)
         EXPECT_EQ(o.err, r.err);
         if (r.optstring[0] != '-')
             expect_each_once(argv, argc, o);
+        // The same through the wide interface.
+        char **again = make_argv(r.elements);
+        wide_mirror wide;
+        const outcome w = run_steps(
+            [&](int c, char **v, std::string &) { return wide.getopt(c, v, r.optstring); }, again, argc);
+        EXPECT_EQ(w.trace, r.trace) << "wide";
+        EXPECT_EQ(w.vectors, r.vectors) << "wide";
+        EXPECT_EQ(w.err, r.err) << "wide";
     }
     if (skipped > 0) {
         std::printf("%d of %d rows skipped: %s\n", skipped, static_cast<int>(std::size(rows)), cannot_hold_empty);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <clocale> // setlocale: the encoding of wide diagnostics
 #include <cstring> // strlen
 #include <functional>
 #include <string>
@@ -444,6 +445,42 @@ private:
     std::thread thread_;
 };
 #endif // OPTSCAN_TESTS_BARE_METAL
+
+// While one lives, wide diagnostics leave as UTF-8, where they can: on
+// Windows always (standard error is never a console in the tests),
+// elsewhere under a UTF-8 locale, where the C library has one; ok() says
+// whether it does.  Under the locale "C" (narrow()), a character beyond
+// ASCII cannot be written there, and comes out as '?'.
+class wide_encoding {
+public:
+    enum kind { utf8, narrow };
+    explicit wide_encoding(kind k)
+    {
+        const char *was = std::setlocale(LC_CTYPE, nullptr);
+        saved_ = was != nullptr ? was : "C";
+#ifdef _WIN32
+        ok_ = k == utf8;
+#else
+        if (k == narrow) {
+            ok_ = std::setlocale(LC_CTYPE, "C") != nullptr;
+            return;
+        }
+        for (const char *name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+            if (std::setlocale(LC_CTYPE, name) != nullptr) {
+                ok_ = true;
+                break;
+            }
+#endif
+    }
+    ~wide_encoding() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+    wide_encoding(const wide_encoding &) = delete;
+    wide_encoding &operator=(const wide_encoding &) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    std::string saved_;
+    bool ok_ = false;
+};
 
 } // namespace platform
 

@@ -3,7 +3,8 @@ cmake_minimum_required(VERSION 3.25)
 # NONE is a program linked statically with unused sections dropped that
 # calls no scanner, PROGRAMS (a list) the same program calling only getopt
 # or only optscan_getopt: beyond NONE's, their symbols may name none of
-# the long-option code and no printf-family function.  NM lists symbols.
+# the long-option code, nothing of the wide scan (whose symbols show it in
+# their types) and no printf-family function.  NM lists symbols.
 # With SKIP set, says why the check cannot run here, in the line that
 # marks the test skipped.
 if(SKIP)
@@ -40,8 +41,35 @@ foreach(program IN LISTS PROGRAMS)
         list(JOIN extra " " extra)
         string(APPEND problems "${program} links what it never calls: ${extra}\n")
     endif()
+    # A wide symbol at the address of another is a char function that the
+    # compiler folded with its identical wide twin: no wide code.
+    execute_process(COMMAND ${NM} -C --defined-only ${program} OUTPUT_VARIABLE all COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" all "${all}")
+    set(wide "")
+    set(others "")
+    foreach(line IN LISTS all)
+        if(line MATCHES "^([0-9a-fA-F]+) . (.*)$")
+            if(CMAKE_MATCH_2 MATCHES "wchar_t|optscan_w|WriteConsole")
+                list(APPEND wide "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+            else()
+                list(APPEND others ${CMAKE_MATCH_1})
+            endif()
+        endif()
+    endforeach()
+    set(unfolded "")
+    foreach(entry IN LISTS wide)
+        string(REGEX REPLACE " .*" "" at "${entry}")
+        if(NOT at IN_LIST others)
+            list(APPEND unfolded "${entry}")
+        endif()
+    endforeach()
+    set(wide ${unfolded})
+    if(wide)
+        list(JOIN wide "\n  " wide)
+        string(APPEND problems "${program} links the wide scan, which it never calls:\n  ${wide}\n")
+    endif()
 endforeach()
 if(problems)
     message(FATAL_ERROR "${problems}")
 endif()
-message("none of the long-option code in ${PROGRAMS}")
+message("none of the long-option code and nothing of the wide scan in ${PROGRAMS}")

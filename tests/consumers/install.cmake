@@ -30,7 +30,14 @@ foreach(f IN ITEMS ${library}
                    ${MANDIR}/man3/optscan_init.3
                    ${MANDIR}/man3/optscan_setflags.3
                    ${MANDIR}/man3/optscan_state.3
-                   ${MANDIR}/man3/optscan_version.3)
+                   ${MANDIR}/man3/optscan_version.3
+                   ${MANDIR}/man3/optscan_wgetopt.3
+                   ${MANDIR}/man3/optscan_wgetopt_long.3
+                   ${MANDIR}/man3/optscan_wgetopt_long_only.3
+                   ${MANDIR}/man3/optscan_winit.3
+                   ${MANDIR}/man3/optscan_wsetflags.3
+                   ${MANDIR}/man3/optscan_wstate.3
+                   ${MANDIR}/man3/optscan_woption.3)
     if(NOT EXISTS ${PREFIX}/${f})
         string(APPEND problems "missing: ${f}\n")
     endif()

@@ -16,8 +16,9 @@
 # nothing but a few C library functions, a Windows program then imports no
 # C++ runtime DLL, and no scanner of the C library's is linked beside.  Last, a program that calls only getopt, or
 # only optscan_getopt, linked with unused sections dropped, holds none of
-# the long-option code and no printf-family function that the same
-# program without a scanner lacks.
+# the long-option code, none of the wide scan, and no printf-family
+# function that the same program without a scanner lacks; one that calls
+# only optscan_wgetopt holds no narrow entry point and no long-option code.
 set -eu
 src=$1 work=$2 cc=$3 cxx=$4
 shift 4
@@ -41,8 +42,9 @@ fail() {
 
 # What the library's objects may leave to the C library, beside the
 # compiler's own helpers and a sanitizer's hooks: output to stderr and its
-# file, string and memory functions, the environment, and the stream's lock.
-allowed='^(__imp_)?(fwrite|fflush|_?fileno|_?write|stderr|__acrt_iob_func|__iob_func|_impure_ptr|strcmp|strncmp|strcspn|strlen|memmove|memcpy|memset|getenv|flockfile|funlockfile|_lock_file|_unlock_file)$'
+# file, string and memory functions, the environment, the stream's lock,
+# and for the wide lines the encoding and, on Windows, the console.
+allowed='^(__imp_)?(fwrite|fflush|_?fileno|_?write|stderr|__acrt_iob_func|__iob_func|_impure_ptr|strcmp|strncmp|strcspn|strlen|memmove|memcpy|memset|getenv|flockfile|funlockfile|_lock_file|_unlock_file|wcslen|wcrtomb|_get_osfhandle|GetConsoleMode|WriteConsoleW)$'
 helpers='^(__aeabi_[a-z0-9]+|__stack_chk_(fail|guard)|__chkstk_ms|__(u?(div|mod)|ashl|ashr|lshr|mul)[sdt]i3|_GLOBAL_OFFSET_TABLE_|__(a|ub|t|hwa|m)san_[A-Za-z0-9_]+|__sanitizer_[A-Za-z0-9_]+)$'
 only_c_library() {
     $nm --defined-only "$@" | awk 'NF == 3 { print $3 }' | sort -u >defined.names
@@ -108,10 +110,23 @@ int main(int argc, char **argv)
     return n;
 }
 EOF
+cat >gc_wide.c <<'EOF'
+#include <optscan/getopt.h>
+int main(int argc, char **argv)
+{
+    static wchar_t prog[] = L"p", a[] = L"-a";
+    wchar_t *wargv[] = {prog, a, 0};
+    struct optscan_wstate st = OPTSCAN_WSTATE_INIT;
+    int n = 0;
+    (void)argv;
+    while (optscan_wgetopt(&st, argc > 2 ? 2 : argc, wargv, L"ab:") != -1) ++n;
+    return n;
+}
+EOF
 # A symbol's name alone: a function template's demangled form also has its
 # return type and its arguments (least<unsigned long long> is no long option).
 names() { $nm -C --defined-only "$1" | sed -E 's/^ *[0-9a-fA-F]* +[A-Za-z?-] +//; s/\(anonymous namespace\):://g; s/\(.*//; s/<.*//; s/.* //' | grep -v '^[.]' | sort -u; }
-for p in none getopt state; do
+for p in none getopt state wide; do
     $cc $gc_flags -Ithird_party -c gc_$p.c -o gc_$p.o
     case $p in none) lib= ;; *) lib="gc_lib.o gc_lib_names.o" ;; esac
     $cc $gc_link gc_$p.o $lib -o gc_$p.exe
@@ -123,4 +138,18 @@ for p in getopt state; do
     extra=$(comm -13 gc_none.names gc_$p.names | grep -v 'std::' |
             grep -Ei 'long|match|suggest|distance|ambig|printf' || true)
     [ -z "$extra" ] || fail "gc_$p.exe links what it never calls:" $extra
+    # The wide scan shows in the types of its symbols, which names() drops;
+    # one at the address of a char function is that function, folded by
+    # the compiler with its identical wide twin, and no wide code.
+    wide=$($nm -C "gc_$p.exe" | awk 'NF >= 3 { a = $1; $1 = ""; $2 = ""; if ($0 ~ /wchar_t|optscan_w|WriteConsole/) w[a] = $0; else n[a] = 1 }
+                                    END { for (a in w) if (!(a in n)) print w[a] }')
+    [ -z "$wide" ] || fail "gc_$p.exe links the wide scan, which it never calls:" $wide
 done
+names gc_wide.exe >gc_wide.names
+grep -q "optscan_wgetopt" gc_wide.names || fail "gc_wide.exe: no wide scanner found among its symbols"
+extra=$(comm -13 gc_none.names gc_wide.names | grep -v 'std::' |
+        grep -Ei 'long|match|suggest|distance|ambig|printf|^optscan_getopt|^getopt' || true)
+[ -z "$extra" ] || fail "gc_wide.exe links what it never calls:" $extra
+narrow=$($nm -C gc_wide.exe | awk 'NF >= 3 { a = $1; $1 = ""; $2 = ""; if ($0 ~ /<char[,>]/) c[a] = $0; else n[a] = 1 }
+                                   END { for (a in c) if (!(a in n)) print c[a] }')
+[ -z "$narrow" ] || fail "gc_wide.exe links the char scan, which it never calls:" $narrow

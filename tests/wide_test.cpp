@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: MIT
+// What only a wide scan has: letters beyond a byte, a character beyond the
+// BMP (one unit, or where wchar_t has 16 bits a surrogate pair read as one
+// letter), halves of pairs on their own, long names in any script, the
+// lines in UTF-8 and in a locale that cannot write them, the wide state's
+// starting values and flags, and the C++ objects over wchar_t.  The
+// suite's narrow tables run through the wide interface in their own files.
+
+#include <optscan/getopt.h>
+
+#include <gtest/gtest.h>
+
+#include "scan_util.h"
+
+#include <climits>
+#include <cstring> // memset, memcmp
+#include <cwchar>  // wcslen
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr bool utf16 = WCHAR_MAX <= 0xFFFF; // wchar_t has 16 bits: pairs for characters beyond the BMP
+
+// A wide text in UTF-8, its pairs as the characters they stand for.
+std::string utf8(const wchar_t *s)
+{
+    std::string out;
+    for (; *s != 0; ++s) {
+        unsigned long u = static_cast<unsigned long>(*s);
+        if (utf16 && u >= 0xD800 && u < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (static_cast<unsigned long>(s[1]) - 0xDC00);
+            ++s;
+        }
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | u >> 6);
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            out += static_cast<char>(0xE0 | u >> 12);
+            out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | u >> 18);
+            out += static_cast<char>(0x80 | (u >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A result or letter in a trace: printable ASCII as itself, else U+hex.
+std::string show_letter(int c)
+{
+    if (c > 32 && c < 127)
+        return std::string(1, static_cast<char>(c));
+    char b[16];
+    std::snprintf(b, sizeof b, "U+%04X", static_cast<unsigned>(c));
+    return b;
+}
+
+// Wide elements in guarded memory of their own, as make_argv makes narrow
+// ones; element 0 is given.
+wchar_t **make_wargv(const std::vector<const wchar_t *> &elements)
+{
+    static std::vector<std::unique_ptr<wchar_t[]>> texts;
+    const std::size_t slots = elements.size() + 1;
+    wchar_t **argv = static_cast<wchar_t **>(platform::guarded(slots * sizeof(wchar_t *))) - slots;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const std::size_t n = std::wcslen(elements[i]) + 1;
+        wchar_t *t = texts.emplace_back(new wchar_t[n]).get();
+        std::memcpy(t, elements[i], n * sizeof *t);
+        argv[i] = t;
+    }
+    argv[elements.size()] = nullptr;
+    return argv;
+}
+
+int f; // the flag of the table
+
+const optscan_woption names[] = {
+    {L"größe", required_argument, nullptr, 'g'}, // 0
+    {L"名前", required_argument, nullptr, 'n'},  // 1
+    {L"名字", no_argument, nullptr, 'm'},        // 2
+    {L"цвет", optional_argument, &f, 3},         // 3
+    {nullptr, 0, nullptr, 0},
+};
+
+struct row {
+    const char *calls; // G optscan_wgetopt, L _long, O _long_only
+    const wchar_t *optstring;
+    std::vector<const wchar_t *> elements; // after element 0, L"p"
+    const char *trace;                     // as in getopt_test.cpp, letters as show_letter gives them
+    const char *err;                       // in UTF-8
+    const char *trace16 = nullptr;         // where wchar_t has 16 bits and it differs
+    const char *err16 = nullptr;
+};
+
+const row rows[] = {
+    // Letters are code units, results their values, also beyond 255.
+    {"G", L"жö名:", {L"-ж", L"-ö名値"}, "U+0436@2 U+00F6@2 U+540D=値@3 -1@3", ""},
+    {"G", L"a", {L"-ж"}, "?U+0436@2 -1@2", "p: invalid option -- ж\n"},
+    {"G", L"名:", {L"-名"}, "?U+540D@2 -1@2", "p: option requires an argument -- 名\n"},
+    {"G", L"-名:x", {L"-名", L"-x", L"値", L"файл"}, "U+540D=値@2 x@4 1=файл@5 -1@5", ""},
+    // A character beyond the BMP is one letter either way.
+    {"G", L"𝄞:", {L"-𝄞x", L"-𝄞", L"y"}, "U+1D11E=x@2 U+1D11E=y@4 -1@4", ""},
+    {"G", L"a", {L"-a𝄞"}, "a@1 ?U+1D11E@2 -1@2", "p: invalid option -- 𝄞\n"},
+    // Half a pair: a letter of its own, and no character to write.
+    {"G", L"\xD834", {L"-\xD834\xDD1E"}, "U+D834@1 ?U+DD1E@2 -1@2", "p: invalid option -- ?\n", "?U+1D11E@2 -1@2",
+     "p: invalid option -- 𝄞\n"},
+    {"G", L"\xD834:", {L"-\xD834", L"-\xDD1E"}, "?U+D834@2 ?U+DD1E@3 -1@3",
+     "p: option requires an argument -- ?\np: invalid option -- ?\n"},
+    // Long names in any script: matched, abbreviated, suggested, ambiguous.
+    {"L", L"x", {L"--größe=7"}, "g#0=7@2 -1@2", ""},
+    {"L", L"x", {L"--名前", L"-x", L"値"}, "n#1=値@2 x@4 -1@4", ""},
+    {"L", L"x", {L"--цв"}, "0#3(f=3)@2 -1@2", ""},
+    {"L", L"x", {L"--名"}, "?U+0000@2 -1@2", "p: ambiguous option '--名' (--名前, --名字)\n"},
+    {"L", L"x", {L"--grösse=1"}, "?U+0000@2 -1@2", "p: unknown option '--grösse'; did you mean '--größe'?\n"},
+    {"L", L"x", {L"--größe"}, "?g#0@2 -1@2", "p: option '--größe' requires an argument\n"},
+    {"L", L"x", {L"--名字=1"}, "?m#2@2 -1@2", "p: option '--名字' takes no argument\n"},
+    {"O", L"x", {L"-名前=値", L"-x"}, "n#1=値@2 x@3 -1@3", ""},
+    // Operands are moved as pointers, whatever they hold.
+    {"G", L"ж", {L"файл", L"-ж", L"名前"}, "U+0436@2 -1@2", ""},
+};
+
+std::string describe(const row &r)
+{
+    std::string s = "row " + std::string(r.calls) + " \"" + utf8(r.optstring) + "\" /";
+    for (const wchar_t *e : r.elements)
+        s += " \"" + utf8(e) + "\"";
+    return s;
+}
+
+// The row's scan: its trace and what it wrote.
+std::pair<std::string, std::string> run_row(const row &r, int err = 1)
+{
+    std::vector<const wchar_t *> elements{L"p"};
+    elements.insert(elements.end(), r.elements.begin(), r.elements.end());
+    wchar_t **argv = make_wargv(elements);
+    const int argc = static_cast<int>(elements.size());
+    optscan_wstate st = OPTSCAN_WSTATE_INIT;
+    st.opterr = err;
+    st.optopt = '#';
+    std::string trace;
+    const std::string out = stderr_of([&] {
+        int result = 0;
+        for (std::size_t n = 0; n < 32 && result != -1; ++n) {
+            const char fn = nth_call(r.calls, n);
+            int index = untouched_index;
+            f = untouched_flag;
+            const int before = st.optopt;
+            result = fn == 'G'   ? optscan_wgetopt(&st, argc, argv, r.optstring)
+                     : fn == 'L' ? optscan_wgetopt_long(&st, argc, argv, r.optstring, names, &index)
+                                 : optscan_wgetopt_long_only(&st, argc, argv, r.optstring, names, &index);
+            std::string t = result == -1    ? "-1"
+                            : result == '?' ? "?" + show_letter(st.optopt)
+                            : result == 0   ? "0"
+                            : result == 1   ? "1"
+                                            : show_letter(result);
+            note_long(t, index, f);
+            if (st.optarg != nullptr)
+                t += "=" + utf8(st.optarg);
+            trace += (n ? " " : "") + t + "@" + std::to_string(st.optind);
+            if (result != '?') {
+                EXPECT_EQ(st.optopt, before) << "optopt changed without an error";
+            }
+        }
+    });
+    return {trace, out};
+}
+
+TEST(Wide, Table)
+{
+    const platform::wide_encoding enc(platform::wide_encoding::utf8);
+    if (!enc.ok())
+        GTEST_SKIP() << "the C library has no UTF-8 locale for the wide lines";
+    for (const row &r : rows) {
+        SCOPED_TRACE(describe(r));
+        const auto [trace, err] = run_row(r);
+        EXPECT_EQ(trace, utf16 && r.trace16 != nullptr ? r.trace16 : r.trace);
+        EXPECT_EQ(err, utf16 && r.err16 != nullptr ? r.err16 : r.err);
+        const auto [quiet_trace, quiet_err] = run_row(r, 0);
+        EXPECT_EQ(quiet_trace, trace);
+        EXPECT_EQ(quiet_err, "");
+    }
+}
+
+// The program's name in its own characters heads its lines, in UTF-8; in
+// an encoding that cannot hold them, each character is a '?'.
+TEST(Wide, LinesInTheLocalesEncoding)
+{
+    struct {
+        platform::wide_encoding::kind kind;
+        const char *line;
+    } const cases[] = {
+        {platform::wide_encoding::utf8, "прог: invalid option -- ж\n"},
+        {platform::wide_encoding::narrow, "????: invalid option -- ?\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const platform::wide_encoding enc(c.kind);
+        if (!enc.ok()) {
+            std::printf("skipped: %s\n", c.kind == platform::wide_encoding::utf8
+                                             ? "the C library has no UTF-8 locale"
+                                             : "wide lines are UTF-8 here whatever the locale");
+            continue;
+        }
+        wchar_t **argv = make_wargv({L"прог", L"-ж"});
+        optscan_wstate st = OPTSCAN_WSTATE_INIT;
+        const std::string err = stderr_of([&] { EXPECT_EQ(optscan_wgetopt(&st, 2, argv, L"a"), '?'); });
+        EXPECT_EQ(err, c.line);
+    }
+}
+
+// Both ways of making a wide state give the starting values; its flags are
+// its own, and there are no wide standard names to set them for.
+TEST(Wide, StateAndFlags)
+{
+    const optscan_wstate declared = OPTSCAN_WSTATE_INIT;
+    optscan_wstate spoiled;
+    std::memset(&spoiled, 0x5a, sizeof spoiled);
+    optscan_winit(&spoiled);
+    EXPECT_EQ(std::memcmp(&declared, &spoiled, sizeof spoiled), 0);
+    EXPECT_EQ(declared.optarg, nullptr);
+    EXPECT_EQ(declared.optind, 0);
+    EXPECT_EQ(declared.opterr, 1);
+    EXPECT_EQ(declared.optopt, '?');
+    EXPECT_EQ(declared.optreset, 0);
+    EXPECT_EQ(optscan_wsetflags(nullptr, 0), -1);
+    EXPECT_EQ(optscan_wsetflags(&spoiled, 8), -1);
+    EXPECT_EQ(optscan_wsetflags(&spoiled, OPTSCAN_EXACT_NAMES), 0);
+    wchar_t **argv = make_wargv({L"p", L"--größ", L"--größe=1"});
+    const std::string err = stderr_of([&] {
+        EXPECT_EQ(optscan_wgetopt_long(&spoiled, 3, argv, L"", names, nullptr), '?');
+        EXPECT_EQ(optscan_wgetopt_long(&spoiled, 3, argv, L"", names, nullptr), 'g');
+    });
+    EXPECT_EQ(optscan_wsetflags(&spoiled, 0), OPTSCAN_EXACT_NAMES);
+    EXPECT_NE(err.find("unknown option"), std::string::npos) << err;
+}
+
+static_assert(noexcept(optscan_wgetopt(nullptr, 0, nullptr, L"")), "noexcept in C++");
+static_assert(noexcept(optscan_winit(nullptr)), "noexcept in C++");
+
+// The C++ objects over wchar_t: what the wide functions give, the range
+// with its bindings, the entry matched, the operands.
+TEST(WideObjects, ScannerAndRange)
+{
+    wchar_t **argv = make_wargv({L"прог", L"-ж", L"-ö", L"файл", L"-𝄞", L"--", L"-x"});
+    optscan::wscanner s(7, argv, L"ж:ö𝄞");
+    EXPECT_EQ(s.next(), 0x436);
+    EXPECT_EQ(utf8(s.arg()), "файл");
+    EXPECT_EQ(s.next(), 0xF6);
+    EXPECT_EQ(s.arg(), nullptr);
+    EXPECT_EQ(s.next(), 0x1D11E);
+    EXPECT_EQ(s.next(), -1);
+    EXPECT_EQ(s.index(), 6);
+    std::vector<std::string> operands;
+    for (wchar_t *operand : s.operands())
+        operands.push_back(utf8(operand));
+    EXPECT_EQ(operands, std::vector<std::string>{"-x"});
+
+    wchar_t **again = make_wargv({L"p", L"-名前", L"値", L"-ж", L"in"});
+    std::string seen;
+    optscan::woptions opts(5, again, L"ж", names, optscan::single_dash::yes);
+    for (auto opt : opts) {
+        auto [letter, arg] = opt;
+        seen += show_letter(letter) + (arg != nullptr ? "=" + utf8(arg) : "") +
+                (opt.longopt != nullptr ? "#" + std::to_string(opt.longopt - names) : "") + " ";
+    }
+    EXPECT_EQ(seen, "n=値#1 U+0436 ");
+    EXPECT_EQ(opts.scan().index(), 4);
+    static_assert(std::is_same_v<decltype(opts.operands().begin()), wchar_t **>, "operands are wide elements");
+    static_assert(std::is_same_v<std::tuple_element_t<1, optscan::woption>, wchar_t *>, "arg binds as wchar_t *");
+}
+
+} // namespace
