@@ -3,18 +3,14 @@
 # step (windows-step.cmake), each taken as a user takes it under Wine: the
 # install and what lands where, find_package from a project cross-built
 # with this build's toolchain file, where the DLL must be for the program
-# to start, the command lines without CMake, and a wmain program.
+# to start, the command lines without CMake, and a wmain program.  The
+# includer has set kind, static or shared.
 if(MINGW)
     set(windows_abi mingw)
 elseif(MSVC)
     set(windows_abi msvc)
 else()
     return()
-endif()
-if(OPTSCAN_TYPE STREQUAL "SHARED_LIBRARY")
-    set(windows_kind shared)
-else()
-    set(windows_kind static)
 endif()
 # A toolchain that looks for packages under its root alone.
 set(windows_rooted OFF)
@@ -28,7 +24,7 @@ foreach(step IN LISTS windows_steps)
     add_test(NAME windows.${step}
              COMMAND ${CMAKE_COMMAND} -DSTEP=${step} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}
                      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/windows -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/windows/prefix
-                     -DABI=${windows_abi} -DKIND=${windows_kind} -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}
+                     -DABI=${windows_abi} -DKIND=${kind} -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}
                      -DROOTED=${windows_rooted} -DGENERATOR=${CMAKE_GENERATOR} -DCC=${CMAKE_C_COMPILER}
                      "-DC_FLAGS=${CMAKE_C_FLAGS}" -DLINKER=${CMAKE_LINKER} "-DLINK_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
                      -DWINE_RUN=${windows_wine_run} -DWINEPREFIX=${windows_wineprefix}
