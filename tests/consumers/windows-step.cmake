@@ -223,8 +223,8 @@ elseif(STEP STREQUAL "find_package")
     endif()
 
 elseif(STEP STREQUAL "start")
-    # `wine build/app/app.exe`, the DLL beside it.
-    expect_run("beside the DLL" ${app_build}/app.exe "" 0 "${app_out}" ${app_args})
+    # `wine build/app/app.exe`, a DLL beside it.
+    expect_run("in its build directory" ${app_build}/app.exe "" 0 "${app_out}" ${app_args})
     set(elsewhere ${WORK_DIR}/elsewhere)
     file(REMOVE_RECURSE ${elsewhere})
     file(COPY ${app_build}/app.exe DESTINATION ${elsewhere})
