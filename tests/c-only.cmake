@@ -23,7 +23,6 @@ skipped(consumer.cxx "${no_cxx}: scan.cpp, feature.cpp, own_getopt.cpp and the C
 skipped(consumer.pkg_config "the runtime's programs are linked by lld-link, not by a compiler that reads pkg-config's flags")
 skipped(consumer.meson "Meson's own MSVC builds need cl, not clang-cl against Wine's runtime")
 skipped(header.checks "the header's matrix drives a compiler by GCC's options; every C program below compiles the header under /W4 /WX, beside <unistd.h> in either order")
-skipped(consumer.outside_projects "the installed package, add_subdirectory, both kinds, without names and <getopt.h> projects are not run for this target yet")
 
 # c_program(NAME SOURCE [DEFINITIONS...]): the program once per standard,
 # as NAME.c11, NAME.c17 and NAME.cdefault, each a test that must exit 0.
@@ -47,6 +46,7 @@ c_program(consumer.scan consumers/scan.c)
 c_program(consumer.state consumers/state.c)
 c_program(consumer.version consumers/version.c OPTSCAN_EXPECTED_VERSION="${PROJECT_VERSION}")
 include(${CMAKE_CURRENT_LIST_DIR}/wide.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/consumers/outside-c.cmake)
 foreach(feature IN ITEMS none _POSIX_C_SOURCE=200809L _XOPEN_SOURCE=700 _DEFAULT_SOURCE)
     foreach(order IN ITEMS ours_first system_first)
         string(REGEX REPLACE "=.*" "" macro ${feature})

@@ -8,7 +8,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/variant.cmake)
 # LIBDIR and BINDIR are the install directories, OBJDUMP reads a shared
 # library's SONAME, which must name the major version of VERSION.  With
 # SKIP set, says why there are not both kinds here, in the line that marks
-# the test skipped.
+# the test skipped.  FILES, where given, are the libraries' files that must
+# be there (MSVC's names), in place of those of MinGW-w64 or ELF.
 if(SKIP)
     message("skipped: ${SKIP}")
     return()
@@ -26,7 +27,9 @@ install_variant(${OTHER_DIR} ${PREFIX} -DBUILD_SHARED_LIBS=${other})
 set(problems "")
 string(REGEX MATCH "^[0-9]+" major ${VERSION})
 file(GLOB dll RELATIVE ${PREFIX} ${PREFIX}/${BINDIR}/*.dll)
-if(dll)
+if(FILES)
+    set(files ${FILES})
+elseif(dll)
     set(files ${LIBDIR}/liboptscan.a ${LIBDIR}/liboptscan.dll.a ${dll})
 else()
     set(files ${LIBDIR}/liboptscan.a ${LIBDIR}/liboptscan.so ${LIBDIR}/liboptscan.so.${major})
