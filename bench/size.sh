@@ -84,10 +84,11 @@ measure() {
     flags="$cflags -ffunction-sections -fdata-sections"
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/getopt.cpp" -o "$d/getopt_lib.o"
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/getopt_names.cpp" -o "$d/getopt_names.o"
-    $nm --defined-only "$d/getopt_lib.o" "$d/getopt_names.o" | awk 'NF == 3 { print $3 }' | sort -u >"$d/lib.names"
+    $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/lines.cpp" -o "$d/lines.o"
+    $nm --defined-only "$d/getopt_lib.o" "$d/getopt_names.o" "$d/lines.o" | awk 'NF == 3 { print $3 }' | sort -u >"$d/lib.names"
     for p in none getopt getopt_long state wide wide_long; do
         $cc $flags -I. -c $p.c -o "$d/$p.o"
-        case $p in none) objs= ;; *) objs="$d/getopt_lib.o $d/getopt_names.o" ;; esac
+        case $p in none) objs= ;; *) objs="$d/getopt_lib.o $d/getopt_names.o $d/lines.o" ;; esac
         $cc $flags $ldflags -Wl,--gc-sections "$d/$p.o" $objs -o "$d/$p.elf"
         $nm "$d/$p.elf" | awk '{ print $NF }' | sort -u >"$d/$p.names"
     done
