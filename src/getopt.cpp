@@ -62,6 +62,7 @@ template <> struct chars<char> {
     using state = optscan_state;
     using table = ::option;
     static const char *empty() { return ""; } // the option string a null one stands for
+    static constexpr int none = -1;            // no byte gives it
     // The letter at e[at], as its value, and how many units it takes.
     static int letter(const char *e, size_t at, size_t &width)
     {
@@ -73,6 +74,10 @@ template <> struct chars<wchar_t> {
     using state = optscan_wstate;
     using table = optscan_woption;
     static const wchar_t *empty() { return L""; }
+    // A unit that is no character (negative, or past 0x10FFFF, where
+    // wchar_t has 32 bits) is none, never a letter: its own value could
+    // meet -1, or a letter's.
+    static constexpr int none = -1;
     static int letter(const wchar_t *e, size_t at, size_t &width)
     {
         width = 1;
@@ -81,7 +86,7 @@ template <> struct chars<wchar_t> {
             width = 2;
             return 0x10000 + ((static_cast<int>(u) - 0xD800) << 10) + (static_cast<int>(e[at + 1]) - 0xDC00);
         }
-        return static_cast<int>(u);
+        return optscan::detail::is_unicode(static_cast<unsigned long>(u)) ? static_cast<int>(u) : none;
     }
 };
 template <class Char> using state_of = typename chars<Char>::state;
@@ -323,7 +328,7 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
     if (place == nullptr) {
         if (c.st.opterr)
             report_letter(passed(c), "invalid option -- ", letter);
-        c.st.optopt = letter;
+        c.st.optopt = letter != chars<Char>::none ? letter : '?';
         increment_index(c);
         return '?';
     }
@@ -357,10 +362,13 @@ template <class Char> COLD void report_letter(const call<Char> &c, const char *w
 // The first letter of the option string that is this one, or null; it
 // takes as many units as the letter read from the element.  A leading '-'
 // selects in-order mode and is no letter; a leading '+' is one.  The
-// letter is never NUL, so the terminating NUL is never found.
+// letter is never NUL, so the terminating NUL is never found; none is
+// never found either, though a unit of the option string gives it too.
 template <class Char> const Char *lookup(const Char *optstring, int letter)
 {
     size_t width;
+    if (letter == chars<Char>::none)
+        return nullptr;
     for (const Char *p = optstring[0] == '-' ? optstring + 1 : optstring; *p != '\0'; p += width)
         if (chars<Char>::letter(p, 0, width) == letter)
             return p;

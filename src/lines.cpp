@@ -99,6 +99,8 @@ void bytes::write(const char *s, size_t n)
 // surrogate pair of a character beyond 0xFFFF.
 line<wchar_t> &line<wchar_t>::letter(int l)
 {
+    if (!is_unicode(static_cast<unsigned long>(l)))
+        return put('?');
     if (WCHAR_MAX <= 0xFFFF && l > 0xFFFF) {
         const int v = l - 0x10000;
         return put(static_cast<wchar_t>(0xD800 + (v >> 10))).put(static_cast<wchar_t>(0xDC00 + (v & 0x3FF)));
@@ -192,10 +194,12 @@ void line<wchar_t>::end()
     out.end();
 }
 #else
+// A value past Unicode's range is '?' before the C library sees it: some
+// encode one as bytes that are no character of UTF-8.
 line<wchar_t> &line<wchar_t>::put(wchar_t ch)
 {
     char b[MB_LEN_MAX];
-    size_t n = wcrtomb(b, ch, &shift);
+    size_t n = wcrtomb(b, is_unicode(static_cast<unsigned long>(ch)) ? ch : L'?', &shift);
     if (n == static_cast<size_t>(-1)) {
         shift = mbstate_t{};
         b[0] = '?';

@@ -13,6 +13,10 @@
 
 namespace optscan::detail {
 
+// Whether a value is a character's, 0 to 0x10FFFF; a negative one comes
+// here as one past the last.
+constexpr bool is_unicode(unsigned long v) { return v <= 0x10FFFF; }
+
 // The bytes of one diagnostic line, composed on the stack and written
 // whole with one write of its own to the stream's file, so that lines of
 // several threads or processes never interleave; a longer line goes out in
@@ -89,7 +93,8 @@ private:
 // Wide characters go out encoded: on Windows as UTF-16 to a console, so
 // that every character shows, else as UTF-8; elsewhere in the locale's
 // multibyte encoding.  A character the encoding cannot hold is written
-// as '?', and so is half of a surrogate pair on its own.
+// as '?', and so is half of a surrogate pair on its own, and a unit that
+// is no character.
 template <> class line<wchar_t> {
 public:
     explicit line(const wchar_t *prog)
@@ -112,7 +117,7 @@ public:
         return *this;
     }
     // A letter as the scan reads it: a character's value, whatever units
-    // it takes in a wchar_t.
+    // it takes in a wchar_t; any other value is no character, and '?'.
     line &letter(int l);
     line &put(wchar_t ch);
     void end();
