@@ -94,8 +94,8 @@ measure() {
     done
     base=$($size "$d/none.elf" | awk 'NR == 2 { print $4 }')
     for p in getopt getopt_long state wide wide_long; do
-        own=$($nm -S -t d --defined-only "$d/$p.elf" | awk 'NF == 4 { print $2, $4 }' | sort -k2 |
-              join -1 2 -2 1 - "$d/lib.names" | awk '{ s += $2 } END { print s + 0 }')
+        own=$($nm -S -t d --defined-only "$d/$p.elf" | awk 'NF == 4 { print $4, $1, $2 }' | sort -k1,1 |
+              join - "$d/lib.names" | awk '!seen[$2]++ { s += $3 } END { print s + 0 }')
         total=$($size "$d/$p.elf" | awk 'NR == 2 { print $4 }')
         printfs=$(comm -13 "$d/none.names" "$d/$p.names" | grep -E 'printf' | tr '\n' ' ')
         printf '%-10s | %-11s | %6d | %6d | %s\n' "$target" "$p" "$own" $((total - base)) "${printfs:-none}"
