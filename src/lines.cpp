@@ -13,12 +13,14 @@
 #include <stdio.h>  // fflush, fwrite and the stream locks
 #include <wchar.h>  // wcrtomb: the locale's encoding
 
-// Where the stream has a file below it, FILE_OF names it and WRITE_FILE
-// writes to it past the stream's buffer, whatever buffering the stream
-// has; a negative FILE_OF leaves the line to the stream, which is flushed
-// behind it.  FILES is 0 where no stream has a file below it (bare metal:
-// the stream is all there is), so that no code for files is left.  A
-// platform without stream locks has no threads to keep out.
+// The stream is locked while a line is written, so that other writers of
+// it stay out between the pieces of a long one; a platform without stream
+// locks has no threads to keep out.  Where the stream has a file below
+// it, FILE_OF names it and WRITE_FILE writes to it past the stream's
+// buffer, whatever buffering the stream has; a negative FILE_OF leaves the
+// line to the stream, which is flushed behind it.  FILES is 0 where no
+// stream has a file below it (bare metal: the stream is all there is), so
+// that no code for files is left.
 #if defined(_WIN32)
 #include <io.h> // _write, _get_osfhandle
 // Wide lines to a console.  Declared here as kernel32 has them: <windows.h>
