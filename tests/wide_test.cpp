@@ -342,14 +342,18 @@ TEST(Wide, LinesToAConsole)
 // Where wchar_t has 32 bits, a unit may be no character: negative, or past
 // 0x10FFFF.  It is never a letter, even where the option string holds it
 // (written there as '~' below): an unknown letter, '?' with optopt '?',
-// and '?' in its line, as in a name.
+// and '?' in its line, as in a name, under UTF-8, which some C libraries
+// would encode it in, or else under "C", where the scan is the same.
 TEST(Wide, UnitsThatAreNoCharacter)
 {
     if (utf16)
         GTEST_SKIP() << "wchar_t has 16 bits: every unit is a character or half of one";
-    const platform::wide_encoding enc(platform::wide_encoding::utf8);
+    const bool utf8_locale = platform::wide_encoding(platform::wide_encoding::utf8).ok();
+    const platform::wide_encoding enc(utf8_locale ? platform::wide_encoding::utf8 : platform::wide_encoding::narrow);
     if (!enc.ok())
-        GTEST_SKIP() << "the C library has no UTF-8 locale for the wide lines";
+        GTEST_SKIP() << "the C library has neither a UTF-8 locale nor \"C\"";
+    if (!utf8_locale)
+        std::printf("under the locale \"C\": the C library has no UTF-8 locale\n");
     struct {
         const char *calls;
         const wchar_t *optstring;
