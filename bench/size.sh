@@ -84,17 +84,18 @@ measure() {
     flags="$cflags -ffunction-sections -fdata-sections"
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/getopt.cpp" -o "$d/getopt_lib.o"
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/getopt_names.cpp" -o "$d/getopt_names.o"
-    $nm --defined-only "$d/getopt_lib.o" "$d/getopt_names.o" | awk 'NF == 3 { print $3 }' | sort -u >"$d/lib.names"
+    $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/lines.cpp" -o "$d/lines.o"
+    $nm --defined-only "$d/getopt_lib.o" "$d/getopt_names.o" "$d/lines.o" | awk 'NF == 3 { print $3 }' | sort -u >"$d/lib.names"
     for p in none getopt getopt_long state wide wide_long; do
         $cc $flags -I. -c $p.c -o "$d/$p.o"
-        case $p in none) objs= ;; *) objs="$d/getopt_lib.o $d/getopt_names.o" ;; esac
+        case $p in none) objs= ;; *) objs="$d/getopt_lib.o $d/getopt_names.o $d/lines.o" ;; esac
         $cc $flags $ldflags -Wl,--gc-sections "$d/$p.o" $objs -o "$d/$p.elf"
         $nm "$d/$p.elf" | awk '{ print $NF }' | sort -u >"$d/$p.names"
     done
     base=$($size "$d/none.elf" | awk 'NR == 2 { print $4 }')
     for p in getopt getopt_long state wide wide_long; do
-        own=$($nm -S -t d --defined-only "$d/$p.elf" | awk 'NF == 4 { print $2, $4 }' | sort -k2 |
-              join -1 2 -2 1 - "$d/lib.names" | awk '{ s += $2 } END { print s + 0 }')
+        own=$($nm -S -t d --defined-only "$d/$p.elf" | awk 'NF == 4 { print $4, $1, $2 }' | sort -k1,1 |
+              join - "$d/lib.names" | awk '!seen[$2]++ { s += $3 } END { print s + 0 }')
         total=$($size "$d/$p.elf" | awk 'NR == 2 { print $4 }')
         printfs=$(comm -13 "$d/none.names" "$d/$p.names" | grep -E 'printf' | tr '\n' ' ')
         printf '%-10s | %-11s | %6d | %6d | %s\n' "$target" "$p" "$own" $((total - base)) "${printfs:-none}"

@@ -1,9 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 // What the in-process tests need from the operating system and its C
 // runtime, in one place: the page size, memory behind which access faults,
-// the environment, standard error caught in a file, and threads.  A
-// bare-metal target (OPTSCAN_TESTS_BARE_METAL) has no operating system: its
-// C library keeps the environment and the streams in memory.
+// the environment, standard error caught in a file, threads, and the
+// writes a console is handed on Windows.  A bare-metal target
+// (OPTSCAN_TESTS_BARE_METAL) has no operating system: its C library keeps
+// the environment and the streams in memory.
 #ifndef OPTSCAN_TESTS_PLATFORM_H
 #define OPTSCAN_TESTS_PLATFORM_H
 
@@ -16,10 +17,10 @@
 #include <functional>
 #include <string>
 
+#include <vector> // the pieces a console is handed
 #ifndef OPTSCAN_TESTS_NO_THREADS
 #include <chrono>
 #include <thread>
-#include <vector>
 #endif
 
 #ifdef _WIN32
@@ -480,6 +481,112 @@ public:
 private:
     std::string saved_;
     bool ok_ = false;
+};
+
+// While one lives, the library's wide lines go to a console that is this
+// one: the module that holds the library (the program, or the DLL) finds
+// through its imports that standard error is a console, and each call of
+// WriteConsoleW is kept as one of pieces(), the units as handed to it.
+// Only Windows writes lines to a console; ok() is false elsewhere, and
+// where the module imports neither function.  `in_library` is a function
+// of the library, which names the module.
+class console_capture {
+public:
+    template <class F> explicit console_capture(F *in_library)
+    {
+#ifdef _WIN32
+        HMODULE module = nullptr;
+        if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                reinterpret_cast<LPCWSTR>(in_library), &module))
+            return;
+        mode_ = import_slot(module, "GetConsoleMode");
+        write_ = import_slot(module, "WriteConsoleW");
+        if (mode_ == nullptr || write_ == nullptr)
+            return;
+        pieces_now() = &pieces_;
+        was_mode_ = swap(mode_, reinterpret_cast<void *>(&fake_mode));
+        was_write_ = swap(write_, reinterpret_cast<void *>(&fake_write));
+#else
+        (void)in_library;
+#endif
+    }
+    ~console_capture()
+    {
+#ifdef _WIN32
+        if (was_write_ != nullptr) {
+            swap(mode_, was_mode_);
+            swap(write_, was_write_);
+            pieces_now() = nullptr;
+        }
+#endif
+    }
+    console_capture(const console_capture &) = delete;
+    console_capture &operator=(const console_capture &) = delete;
+#ifdef _WIN32
+    bool ok() const { return was_write_ != nullptr; }
+#else
+    bool ok() const { return false; }
+#endif
+    const std::vector<std::wstring> &pieces() const { return pieces_; }
+
+private:
+    std::vector<std::wstring> pieces_;
+#ifdef _WIN32
+    static std::vector<std::wstring> *&pieces_now()
+    {
+        static std::vector<std::wstring> *now = nullptr;
+        return now;
+    }
+    static BOOL WINAPI fake_mode(HANDLE, LPDWORD mode)
+    {
+        *mode = ENABLE_PROCESSED_OUTPUT;
+        return TRUE;
+    }
+    static BOOL WINAPI fake_write(HANDLE, const VOID *text, DWORD n, LPDWORD written, LPVOID)
+    {
+        pieces_now()->emplace_back(static_cast<const wchar_t *>(text), n);
+        *written = n;
+        return TRUE;
+    }
+    // The slot of the module's import address table that the loader
+    // filled for the function of this name, or null.
+    static void **import_slot(HMODULE module, const char *name)
+    {
+        auto *const base = reinterpret_cast<unsigned char *>(module);
+        const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(
+            base + reinterpret_cast<const IMAGE_DOS_HEADER *>(base)->e_lfanew);
+        const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        if (imports.VirtualAddress == 0)
+            return nullptr;
+        for (auto *d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress); d->Name != 0;
+             ++d) {
+            if (d->OriginalFirstThunk == 0)
+                continue; // no names to read
+            auto *names = reinterpret_cast<const IMAGE_THUNK_DATA *>(base + d->OriginalFirstThunk);
+            auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + d->FirstThunk);
+            for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                    continue;
+                const auto *by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+                if (std::strcmp(reinterpret_cast<const char *>(by_name->Name), name) == 0)
+                    return reinterpret_cast<void **>(&slots->u1.Function);
+            }
+        }
+        return nullptr;
+    }
+    static void *swap(void **slot, void *with)
+    {
+        DWORD was;
+        if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &was))
+            std::abort();
+        void *const old = *slot;
+        *slot = with;
+        VirtualProtect(slot, sizeof *slot, was, &was);
+        return old;
+    }
+    void **mode_ = nullptr, **write_ = nullptr;
+    void *was_mode_ = nullptr, *was_write_ = nullptr;
+#endif
 };
 
 } // namespace platform

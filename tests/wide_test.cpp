@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What only a wide scan has: letters beyond a byte, a character beyond the
 // BMP (one unit, or where wchar_t has 16 bits a surrogate pair read as one
-// letter), halves of pairs on their own, long names in any script, the
-// lines in UTF-8 and in a locale that cannot write them, the wide state's
-// starting values and flags, and the C++ objects over wchar_t.  The
+// letter), halves of pairs on their own, units that are no character,
+// long names in any script, the lines in UTF-8, to a console and in a
+// locale that cannot write them, at every edge of the encodings, the wide
+// state's starting values and flags, and the C++ objects over wchar_t.  The
 // suite's narrow tables run through the wide interface in their own files.
 
 #include <optscan/getopt.h>
@@ -212,6 +213,200 @@ TEST(Wide, LinesInTheLocalesEncoding)
         optscan_wstate st = OPTSCAN_WSTATE_INIT;
         const std::string err = stderr_of([&] { EXPECT_EQ(optscan_wgetopt(&st, 2, argv, L"a"), '?'); });
         EXPECT_EQ(err, c.line);
+    }
+}
+
+// The characters at each edge of the encodings, their UTF-8 written out
+// by hand: one to two bytes, two to three, three to four (the first and
+// the last character of the first high surrogate's thousand, the last
+// character of all); a surrogate on its own is no character, and '?'.
+struct edge {
+    const wchar_t *units;
+    int letter; // as the scan reads it
+    const char *utf8;
+};
+const edge edges[] = {
+    {L"\x7F", 0x7F, "\x7F"},
+    {L"\x80", 0x80, "\xC2\x80"},
+    {L"\x7FF", 0x7FF, "\xDF\xBF"},
+    {L"\x800", 0x800, "\xE0\xA0\x80"},
+    {L"\xFFFF", 0xFFFF, "\xEF\xBF\xBF"},
+    {L"\U00010000", 0x10000, "\xF0\x90\x80\x80"},
+    {L"\U000103FF", 0x103FF, "\xF0\x90\x8F\xBF"},
+    {L"\U0010FFFF", 0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    {L"\xD800", 0xD800, "?"},
+    {L"\xDFFF", 0xDFFF, "?"},
+};
+
+// A line with an edge's character in it: in a letter, in a name, in the
+// program's name; the line is `before`, the character, `after`.
+struct edge_line {
+    const char *where;
+    std::wstring prog, element, before, after;
+    int optopt;
+};
+std::vector<edge_line> edge_lines(const edge &e)
+{
+    const std::wstring c = e.units;
+    return {
+        {"a letter", L"p", L"-" + c, L"p: invalid option -- ", L"\n", e.letter},
+        {"a name", L"p", L"--n" + c + L"n", L"p: unknown option '--n", L"n'\n", 0},
+        {"the program's name", L"p" + c + L"q", L"-y", L"p", L"q: invalid option -- y\n", 'y'},
+    };
+}
+
+// The scan of one edge line: its one error, and optopt.
+int scan_edge_line(const edge_line &l)
+{
+    wchar_t **argv = make_wargv({l.prog.c_str(), l.element.c_str()});
+    optscan_wstate st = OPTSCAN_WSTATE_INIT;
+    EXPECT_EQ(optscan_wgetopt_long(&st, 2, argv, L"a", names, nullptr), '?');
+    EXPECT_EQ(optscan_wgetopt_long(&st, 2, argv, L"a", names, nullptr), -1);
+    return st.optopt;
+}
+
+std::string ascii(const std::wstring &s) { return std::string(s.begin(), s.end()); }
+
+// In UTF-8: on Windows where standard error is no console, elsewhere
+// through the C library under a UTF-8 locale.
+TEST(Wide, EdgesOfTheEncodingsInUtf8)
+{
+    const platform::wide_encoding enc(platform::wide_encoding::utf8);
+    if (!enc.ok())
+        GTEST_SKIP() << "the C library has no UTF-8 locale for the wide lines";
+    for (const edge &e : edges)
+        for (const edge_line &l : edge_lines(e)) {
+            SCOPED_TRACE(std::string(l.where) + " holding " + show_letter(e.letter));
+            int optopt = -1;
+            const std::string err = stderr_of([&] { optopt = scan_edge_line(l); });
+            EXPECT_EQ(err, ascii(l.before) + e.utf8 + ascii(l.after));
+            EXPECT_EQ(optopt, l.optopt);
+        }
+}
+
+// A console is handed the line as it is, in pieces of up to 256 units of
+// its own, and never half a pair: a pair that would end a piece begins
+// the next.
+TEST(Wide, LinesToAConsole)
+{
+    const platform::console_capture probe(&optscan_wgetopt);
+    if (!probe.ok())
+        GTEST_SKIP() << "lines go to a console only on Windows";
+    for (const edge &e : edges)
+        for (const edge_line &l : edge_lines(e)) {
+            SCOPED_TRACE(std::string(l.where) + " holding " + show_letter(e.letter));
+            std::vector<std::wstring> pieces;
+            const std::string err = stderr_of([&] {
+                const platform::console_capture console(&optscan_wgetopt);
+                scan_edge_line(l);
+                pieces = console.pieces();
+            });
+            EXPECT_EQ(err, "") << "the console's line went to the stream too";
+            EXPECT_EQ(pieces, std::vector<std::wstring>{l.before + e.units + l.after});
+        }
+    // Long names whose pair begins at unit `at` of the line, and the
+    // pieces' sizes.
+    struct {
+        std::size_t at;
+        std::vector<std::size_t> sizes;
+    } const straddles[] = {
+        {254, {256, 3}},
+        {255, {255, 5}},
+        {256, {256, 5}},
+        {511, {256, 255, 5}},
+    };
+    const std::wstring before = L"p: unknown option '--";
+    for (const auto &t : straddles) {
+        SCOPED_TRACE("a pair at unit " + std::to_string(t.at));
+        const std::wstring name = std::wstring(t.at - before.size(), L'z') + L"\U00010000";
+        const std::wstring element = L"--" + name + L"z";
+        wchar_t **argv = make_wargv({L"p", element.c_str()});
+        optscan_wstate st = OPTSCAN_WSTATE_INIT;
+        std::vector<std::wstring> pieces;
+        stderr_of([&] {
+            const platform::console_capture console(&optscan_wgetopt);
+            EXPECT_EQ(optscan_wgetopt_long(&st, 2, argv, L"", names, nullptr), '?');
+            pieces = console.pieces();
+        });
+        std::wstring joined;
+        std::vector<std::size_t> sizes;
+        for (const std::wstring &p : pieces) {
+            joined += p;
+            sizes.push_back(p.size());
+        }
+        EXPECT_EQ(joined, before + name + L"z'\n");
+        EXPECT_EQ(sizes, t.sizes);
+    }
+}
+
+// Where wchar_t has 32 bits, a unit may be no character: negative, or past
+// 0x10FFFF.  It is never a letter, even where the option string holds it
+// (written there as '~' below): an unknown letter, '?' with optopt '?',
+// and '?' in its line, as in a name, under UTF-8, which some C libraries
+// would encode it in, or else under "C", where the scan is the same.
+TEST(Wide, UnitsThatAreNoCharacter)
+{
+    if (utf16)
+        GTEST_SKIP() << "wchar_t has 16 bits: every unit is a character or half of one";
+    const bool utf8_locale = platform::wide_encoding(platform::wide_encoding::utf8).ok();
+    const platform::wide_encoding enc(utf8_locale ? platform::wide_encoding::utf8 : platform::wide_encoding::narrow);
+    if (!enc.ok())
+        GTEST_SKIP() << "the C library has neither a UTF-8 locale nor \"C\"";
+    if (!utf8_locale)
+        std::printf("under the locale \"C\": the C library has no UTF-8 locale\n");
+    struct {
+        const char *calls;
+        const wchar_t *optstring;
+        std::vector<const wchar_t *> elements;
+        const char *trace;
+        const char *err;
+    } const cases[] = {
+        {"G", L"~a", {L"-~", L"-a"}, "??@2 a@3 -1@3", "p: invalid option -- ?\n"},
+        {"G", L"a~", {L"-a~a"}, "a@1 ??@2 -1@2", "p: invalid option -- ?\n"},
+        {"G", L"?~:", {L"-~", L"x"}, "??@2 -1@2", "p: invalid option -- ?\n"},
+        {"G", L"?", {L"-?", L"-~"}, "?#@2 ??@3 -1@3", "p: invalid option -- ?\n"}, // '?' the letter, optopt as it was
+        {"L", L"~", {L"--n~", L"-~"}, "?U+0000@2 ??@3 -1@3", "p: unknown option '--n?'\np: invalid option -- ?\n"},
+        {"O", L"~", {L"-~n"}, "?U+0000@2 -1@2", "p: unknown option '-?n'\n"},
+    };
+    for (const unsigned long value : {0x110000ul, 0x7FFFFFFFul, 0x80000000ul, 0xFFFFFFFFul}) {
+        const wchar_t unit = static_cast<wchar_t>(value);
+        auto with_unit = [&](const wchar_t *s) {
+            std::wstring w = s;
+            for (wchar_t &u : w)
+                if (u == L'~')
+                    u = unit;
+            return w;
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE("unit " + std::to_string(value) + ": " + c.trace);
+            const std::wstring optstring = with_unit(c.optstring);
+            std::vector<std::wstring> texts;
+            for (const wchar_t *e : c.elements)
+                texts.push_back(with_unit(e));
+            std::vector<const wchar_t *> elements;
+            for (const std::wstring &t : texts)
+                elements.push_back(t.c_str());
+            const row r{c.calls, optstring.c_str(), elements, c.trace, c.err};
+            const auto [trace, err] = run_row(r);
+            EXPECT_EQ(trace, c.trace);
+            EXPECT_EQ(err, c.err);
+        }
+
+        // The same through the C++ objects.
+        const std::wstring element = L"-" + std::wstring(1, unit), optstring = with_unit(L"~a");
+        wchar_t **argv = make_wargv({L"p", element.c_str(), L"-a"});
+        std::string seen;
+        const std::string err = stderr_of([&] {
+            optscan::wscanner s(3, argv, optstring.c_str());
+            EXPECT_EQ(s.next(), '?');
+            EXPECT_EQ(s.error_letter(), '?');
+            EXPECT_EQ(s.next(), 'a');
+            EXPECT_EQ(s.next(), -1);
+            for (auto [letter, arg] : optscan::woptions(3, make_wargv({L"p", element.c_str(), L"-a"}), optstring.c_str()))
+                seen += show_letter(letter) + (arg != nullptr ? "=" : "") + " ";
+        });
+        EXPECT_EQ(seen, "? a ");
+        EXPECT_EQ(err, "p: invalid option -- ?\np: invalid option -- ?\n");
     }
 }
 

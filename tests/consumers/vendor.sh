@@ -31,8 +31,9 @@ if $cxx --version 2>/dev/null | grep -q clang; then
 fi
 rm -rf "$work"
 mkdir -p "$work/third_party/optscan" "$work/compat"
-cp "$src/src/getopt.h" "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$work/third_party/optscan/"
-cp "$src/src/getopt.h" "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$work/compat/"
+for dir in third_party/optscan compat; do
+    cp "$src/src/getopt.h" "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$src/src/lines.h" "$src/src/lines.cpp" "$work/$dir/"
+done
 cp "$src/tests/consumers/scan.c" "$src/tests/consumers/own_getopt.c" "$src/tests/consumers/own_getopt.cpp" "$work/"
 cd "$work"
 fail() {
@@ -61,9 +62,10 @@ no_cxx_dll() {
 set -x
 $cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/getopt.cpp -o getopt.o
 $cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/getopt_names.cpp -o getopt_names.o
-only_c_library getopt.o getopt_names.o
+$cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/lines.cpp -o lines.o
+only_c_library getopt.o getopt_names.o lines.o
 $cc ${CFLAGS:-} -Ithird_party -c scan.c -o scan.o
-$cc ${LDFLAGS:-} -Wl,-Map=scan.map scan.o getopt.o getopt_names.o -o scan.exe
+$cc ${LDFLAGS:-} -Wl,-Map=scan.map scan.o getopt.o getopt_names.o lines.o -o scan.exe
 no_cxx_dll scan.exe
 # The C library's own scanner (newlib's, MinGW's) stays out of the link:
 # no archive member of a scanner's name, so no duplicate definitions.
@@ -72,14 +74,15 @@ no_cxx_dll scan.exe
 
 $cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/getopt.cpp -o compat_getopt.o
 $cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/getopt_names.cpp -o compat_getopt_names.o
-only_c_library compat_getopt.o compat_getopt_names.o
+$cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/lines.cpp -o compat_lines.o
+only_c_library compat_getopt.o compat_getopt_names.o compat_lines.o
 for order in unistd_first unistd_after; do
     case $order in unistd_after) def=-DUNISTD_AFTER ;; *) def= ;; esac
     $cc ${CFLAGS:-} -std=c99 $def -Icompat -c own_getopt.c -o own_c_$order.o
-    $cc ${LDFLAGS:-} own_c_$order.o compat_getopt.o compat_getopt_names.o -o own_c_$order.exe
+    $cc ${LDFLAGS:-} own_c_$order.o compat_getopt.o compat_getopt_names.o compat_lines.o -o own_c_$order.exe
     "$@" ./own_c_$order.exe
     $cxx ${CXXFLAGS:-} -std=c++17 $def -Icompat -I. -c own_getopt.cpp -o own_cxx_$order.o
-    $cxx ${LDFLAGS:-} own_cxx_$order.o compat_getopt.o compat_getopt_names.o -o own_cxx_$order.exe
+    $cxx ${LDFLAGS:-} own_cxx_$order.o compat_getopt.o compat_getopt_names.o compat_lines.o -o own_cxx_$order.exe
     "$@" ./own_cxx_$order.exe
 done
 
@@ -93,6 +96,7 @@ gc_flags="-Os -fno-inline -fno-asynchronous-unwind-tables -ffunction-sections -f
 gc_link="-static -Wl,--gc-sections $(printf '%s\n' ${LDFLAGS:-} | grep -v '^-fsanitize' | tr '\n' ' ')"
 $cxx $gc_flags $lib_flags -c third_party/optscan/getopt.cpp -o gc_lib.o
 $cxx $gc_flags $lib_flags -c third_party/optscan/getopt_names.cpp -o gc_lib_names.o
+$cxx $gc_flags $lib_flags -c third_party/optscan/lines.cpp -o gc_lib_lines.o
 cat >gc_none.c <<'EOF'
 int main(int argc, char **argv) { return argc > 1 && argv[1][0] == 'x'; }
 EOF
@@ -128,7 +132,7 @@ EOF
 names() { $nm -C --defined-only "$1" | sed -E 's/^ *[0-9a-fA-F]* +[A-Za-z?-] +//; s/\(anonymous namespace\):://g; s/\(.*//; s/<.*//; s/.* //' | grep -v '^[.]' | sort -u; }
 for p in none getopt state wide; do
     $cc $gc_flags -Ithird_party -c gc_$p.c -o gc_$p.o
-    case $p in none) lib= ;; *) lib="gc_lib.o gc_lib_names.o" ;; esac
+    case $p in none) lib= ;; *) lib="gc_lib.o gc_lib_names.o gc_lib_lines.o" ;; esac
     $cc $gc_link gc_$p.o $lib -o gc_$p.exe
 done
 names gc_none.exe >gc_none.names
