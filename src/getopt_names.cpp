@@ -19,7 +19,7 @@
 #define OPTSCAN_NAMES_GETOPT
 #define OPTSCAN_NAMES_GETOPT_LONG
 #define OPTSCAN_NAMES_GETOPT_LONG_ONLY
-#endif
+#endif // no part chosen
 
 // The library's own source: the header exports its names from a DLL, and
 // leaves out the C++ objects, which need a C++ library.
@@ -29,9 +29,9 @@
 #include "getopt.h"
 
 namespace optscan::detail {
-extern int names_flags;          // what optscan_setflags sets for a null state
+extern int names_flags;           // what optscan_setflags sets for a null state
 extern optscan_state names_state; // the process-wide scan state
-extern int names_copied_flags;   // the flags names_state holds
+extern int names_copied_flags;    // the flags names_state holds
 } // namespace optscan::detail
 
 #ifdef OPTSCAN_NAMES_GETOPT
