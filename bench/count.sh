@@ -23,7 +23,7 @@ command -v valgrind >/dev/null || { echo "count.sh: valgrind not found (Debian: 
 
 rm -rf "$work"
 mkdir -p "$work/now/src" "$work/base"
-cp "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$src/src/lines.cpp" "$src/src/lines.h" "$src/src/getopt.h" "$work/now/src/"
+cp "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$src/src/names_"*.cpp "$src/src/lines.cpp" "$src/src/lines.h" "$src/src/getopt.h" "$work/now/src/"
 git -C "$src" archive "$base" src | tar -x -C "$work/base"
 
 # The library's own flags, as its CMake build gives them in Release (with
@@ -35,8 +35,12 @@ for v in now base; do
         d=$work/$v/O$o
         mkdir -p "$d"
         flags="-std=c++17 -O$o -DNDEBUG"
+        # The standard names one object per entry point where the tree's
+        # builds compile them so; lines.cpp is not in 1.1.0.
+        srcs="getopt getopt_names lines"
+        [ ! -e "$work/$v/src/names_getopt.cpp" ] || srcs="getopt names_getopt names_getopt_long names_getopt_long_only lines"
         objs=
-        for f in getopt getopt_names lines; do # lines.cpp: not in 1.1.0
+        for f in $srcs; do
             [ -e "$work/$v/src/$f.cpp" ] || continue
             $cxx $flags -fno-exceptions -fno-rtti -c "$work/$v/src/$f.cpp" -o "$d/$f.o" &
             objs="$objs $d/$f.o"

@@ -1,10 +1,25 @@
 // SPDX-License-Identifier: MIT
 // $Id$
 // The standard names: getopt, getopt_long, getopt_long_only and their
-// variables, over one process-wide scan state.  An object of their own, so
+// variables, over one process-wide scan state.  Apart from the scanner, so
 // that a static link brings them into a program only when it uses one of
 // them, and a build without them (OPTSCAN_STANDARD_NAMES=OFF) leaves this
 // file out.
+//
+// Compiled alone, as a tree that copies the library in compiles it, the
+// file defines every name.  The library's own builds compile it once per
+// entry point (names_getopt.cpp, names_getopt_long.cpp,
+// names_getopt_long_only.cpp), each defining the macro of its part, so
+// that each is an archive member of its own: a program linked against a
+// shared C library exports every name that library defines too, to take
+// its place there, and the link keeps whatever it exports, unused or not.
+// getopt's member holds the variables and the process-wide state, which
+// the others use.
+#if !defined(OPTSCAN_NAMES_GETOPT) && !defined(OPTSCAN_NAMES_GETOPT_LONG) && !defined(OPTSCAN_NAMES_GETOPT_LONG_ONLY)
+#define OPTSCAN_NAMES_GETOPT
+#define OPTSCAN_NAMES_GETOPT_LONG
+#define OPTSCAN_NAMES_GETOPT_LONG_ONLY
+#endif // no part chosen
 
 // The library's own source: the header exports its names from a DLL, and
 // leaves out the C++ objects, which need a C++ library.
@@ -13,6 +28,13 @@
 #endif
 #include "getopt.h"
 
+namespace optscan::detail {
+extern int names_flags;           // what optscan_setflags sets for a null state
+extern optscan_state names_state; // the process-wide scan state
+extern int names_copied_flags;    // the flags names_state holds
+} // namespace optscan::detail
+
+#ifdef OPTSCAN_NAMES_GETOPT
 extern "C" {
 char *optarg = nullptr;
 int optind = 0;
@@ -22,35 +44,36 @@ int optreset = 0;
 }
 
 namespace optscan::detail {
-extern int names_flags; // what optscan_setflags sets for a null state
+optscan_state names_state = OPTSCAN_STATE_INIT;
+int names_copied_flags = 0;
 } // namespace optscan::detail
+#endif // OPTSCAN_NAMES_GETOPT
 
 namespace {
 
-optscan_state global = OPTSCAN_STATE_INIT;
+using optscan::detail::names_state;
 
 // The variables around one call: what the caller may have set goes in
 // (opterr, optopt, optreset), and every public field comes back out.
 template <class Scan> inline int with_variables(Scan scan)
 {
-    global.opterr = opterr;
-    global.optopt = optopt;
-    global.optreset = optreset;
-    const int result = scan(&global);
-    optarg = global.optarg;
-    optind = global.optind;
-    optopt = global.optopt;
-    optreset = global.optreset;
+    names_state.opterr = opterr;
+    names_state.optopt = optopt;
+    names_state.optreset = optreset;
+    const int result = scan(&names_state);
+    optarg = names_state.optarg;
+    optind = names_state.optind;
+    optopt = names_state.optopt;
+    optreset = names_state.optreset;
     return result;
 }
 
+#if defined(OPTSCAN_NAMES_GETOPT_LONG) || defined(OPTSCAN_NAMES_GETOPT_LONG_ONLY)
 // The flags reach the state only where they matter, so that getopt alone
 // links nothing of them, and only when they changed since they last did:
 // the state keeps them, and nothing but these two calls sets them there.
 // The call that copies them is apart from the common path, which then
 // costs one compare and keeps no registers for it.
-int copied_flags = 0; // the flags the process-wide state holds
-
 #if defined(__GNUC__)
 #define NOINLINE [[gnu::noinline]]
 #elif defined(_MSC_VER)
@@ -61,39 +84,25 @@ int copied_flags = 0; // the flags the process-wide state holds
 
 template <class Scan> NOINLINE int with_new_flags(Scan scan)
 {
-    copied_flags = optscan::detail::names_flags;
-    optscan_setflags(&global, copied_flags);
+    optscan::detail::names_copied_flags = optscan::detail::names_flags;
+    optscan_setflags(&names_state, optscan::detail::names_copied_flags);
     return with_variables(scan);
 }
 
 template <class Scan> inline int with_flags(Scan scan)
 {
-    if (optscan::detail::names_flags != copied_flags)
+    if (optscan::detail::names_flags != optscan::detail::names_copied_flags)
         return with_new_flags(scan);
     return with_variables(scan);
 }
+#endif // OPTSCAN_NAMES_GETOPT_LONG || OPTSCAN_NAMES_GETOPT_LONG_ONLY
 
 } // namespace
 
+#ifdef OPTSCAN_NAMES_GETOPT
 extern "C" int getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW
 {
     return with_variables([&](optscan_state *st) { return optscan_getopt(st, argc, argv, optstring); });
-}
-
-extern "C" int getopt_long(int argc, char *const argv[], const char *optstring, const struct option *longopts,
-                           int *longindex) OPTSCAN_NOTHROW
-{
-    return with_flags([=](optscan_state *st) {
-        return optscan_getopt_long(st, argc, argv, optstring, longopts, longindex);
-    });
-}
-
-extern "C" int getopt_long_only(int argc, char *const argv[], const char *optstring,
-                                const struct option *longopts, int *longindex) OPTSCAN_NOTHROW
-{
-    return with_flags([=](optscan_state *st) {
-        return optscan_getopt_long_only(st, argc, argv, optstring, longopts, longindex);
-    });
 }
 
 #ifdef __GLIBC__
@@ -105,4 +114,25 @@ extern "C" int __posix_getopt(int argc, char *const argv[], const char *optstrin
 {
     return getopt(argc, argv, optstring);
 }
-#endif
+#endif // __GLIBC__
+#endif // OPTSCAN_NAMES_GETOPT
+
+#ifdef OPTSCAN_NAMES_GETOPT_LONG
+extern "C" int getopt_long(int argc, char *const argv[], const char *optstring, const struct option *longopts,
+                           int *longindex) OPTSCAN_NOTHROW
+{
+    return with_flags([=](optscan_state *st) {
+        return optscan_getopt_long(st, argc, argv, optstring, longopts, longindex);
+    });
+}
+#endif // OPTSCAN_NAMES_GETOPT_LONG
+
+#ifdef OPTSCAN_NAMES_GETOPT_LONG_ONLY
+extern "C" int getopt_long_only(int argc, char *const argv[], const char *optstring,
+                                const struct option *longopts, int *longindex) OPTSCAN_NOTHROW
+{
+    return with_flags([=](optscan_state *st) {
+        return optscan_getopt_long_only(st, argc, argv, optstring, longopts, longindex);
+    });
+}
+#endif // OPTSCAN_NAMES_GETOPT_LONG_ONLY

@@ -6,17 +6,46 @@ cmake_minimum_required(VERSION 3.25)
 # control sequences, for the diagnostic "PROG: invalid option -- й" in
 # UTF-8: a line written to the console as UTF-16 shows so, where the same
 # line written as bytes would come out in the console's code page.  The
-# program says "skipped: " when its standard error is no console.
-set(command "")
+# program says "skipped: " when its standard error is no console.  With
+# DEEP, a directory, PROGRAM and the DLLs it needs (DLLS) are copied there
+# first and run from there: the line then holds that long path.
+if(DEEP)
+    file(MAKE_DIRECTORY ${DEEP})
+    file(COPY ${PROGRAM} ${DLLS} DESTINATION ${DEEP})
+    get_filename_component(name ${PROGRAM} NAME)
+    set(PROGRAM ${DEEP}/${name})
+endif()
+string(REPLACE "/" "\\" prog "Z:${PROGRAM}")
+set(line "${prog}: invalid option -- й")
+
+# The program's name is its whole path, and a console wraps a line at its
+# width, which Wine takes from the terminal: the terminal is made wider
+# than the line has bytes (at least its columns), whatever the path, and
+# the rows are joined all the same, so that a console that kept a width of
+# its own shows the line too.  The command runs in sh whatever the user's
+# shell.
+string(LENGTH "${line}" width)
+math(EXPR width "${width} + 80")
+set(command "stty cols ${width} rows 25; ")
 foreach(word IN LISTS EMULATOR PROGRAM)
     string(REPLACE "'" "'\\''" word "${word}")
     string(APPEND command "'${word}' ")
 endforeach()
 string(APPEND command "console")
+set(ENV{SHELL} /bin/sh)
 execute_process(COMMAND ${SCRIPT} -qec "${command}" /dev/null INPUT_FILE /dev/null RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE out)
 string(ASCII 27 esc)
 string(ASCII 7 bel)
+# A blank that the console skips over is a move of the cursor: spaces.
+while(out MATCHES "${esc}\\[([0-9]*)C")
+    set(n ${CMAKE_MATCH_1})
+    if(n STREQUAL "")
+        set(n 1)
+    endif()
+    string(REPEAT " " ${n} blanks)
+    string(REPLACE "${CMAKE_MATCH_0}" "${blanks}" out "${out}")
+endwhile()
 string(REGEX REPLACE "${esc}\\[[?0-9;]*[A-Za-z]" "" out "${out}")
 string(REGEX REPLACE "${esc}\\][^${bel}]*${bel}" "" out "${out}")
 string(REPLACE "\r" "" out "${out}")
@@ -24,10 +53,18 @@ if(out MATCHES "skipped: [^\n]*")
     message("${CMAKE_MATCH_0}")
     return()
 endif()
-string(REPLACE "/" "\\" prog "Z:${PROGRAM}")
-string(FIND "${out}" "${prog}: invalid option -- й\n" at)
-if(NOT status EQUAL 0 OR at EQUAL -1)
-    message(FATAL_ERROR "${PROGRAM} console (status ${status}): the terminal shows\n[${out}]\nnot the line "
-                        "\"${prog}: invalid option -- й\"")
+# The line is the last the program writes.
+string(REPLACE "\n" "" joined "${out}")
+string(STRIP "${joined}" joined)
+string(LENGTH "${joined}" n)
+string(LENGTH "${line}" m)
+set(tail "")
+if(n GREATER_EQUAL m)
+    math(EXPR at "${n} - ${m}")
+    string(SUBSTRING "${joined}" ${at} -1 tail)
 endif()
-message("the console showed: ${prog}: invalid option -- й")
+if(NOT status EQUAL 0 OR NOT tail STREQUAL line)
+    message(FATAL_ERROR "${PROGRAM} console (status ${status}): the terminal shows\n[${out}]\nnot, at its end, "
+                        "the line \"${line}\"")
+endif()
+message("the console showed: ${line}")

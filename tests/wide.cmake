@@ -51,6 +51,22 @@ if(WIN32)
                  COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${CMAKE_COMMAND} -DSCRIPT=${OPTSCAN_SCRIPT}
                          "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DPROGRAM=$<TARGET_FILE:wide_main>
                          -P ${CMAKE_CURRENT_LIST_DIR}/console-output.cmake)
+        # The same from a directory whose path is over 120 characters, as
+        # a deep build tree's is; short enough that the program's path
+        # stays within Windows' 260.
+        string(LENGTH "${CMAKE_CURRENT_BINARY_DIR}" n)
+        math(EXPR n "150 - ${n}")
+        set(deep ${CMAKE_CURRENT_BINARY_DIR}/wide_main_deep)
+        if(n GREATER 0)
+            string(REPEAT "d" ${n} pad)
+            string(APPEND deep /${pad})
+        endif()
+        add_test(NAME wide_main.console.deep
+                 COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${CMAKE_COMMAND} -DSCRIPT=${OPTSCAN_SCRIPT}
+                         "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DPROGRAM=$<TARGET_FILE:wide_main>
+                         -DDEEP=${deep} "-DDLLS=$<TARGET_RUNTIME_DLLS:wide_main>"
+                         -P ${CMAKE_CURRENT_LIST_DIR}/console-output.cmake)
+        set_tests_properties(wide_main.console.deep PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: ")
     else()
         add_test(NAME wide_main.console COMMAND ${CMAKE_COMMAND} -E echo
                  "skipped: the console path needs Wine and a terminal to give it (util-linux's script), not found")

@@ -4,7 +4,9 @@ cmake_minimum_required(VERSION 3.25)
 # calls no scanner, PROGRAMS (a list) the same program calling only getopt
 # or only optscan_getopt: beyond NONE's, their symbols may name none of
 # the long-option code, nothing of the wide scan (whose symbols show it in
-# their types) and no printf-family function.  NM lists symbols.
+# their types) and no printf-family function.  LONG (a list) holds the
+# programs that call only getopt_long: beyond NONE's, their symbols may
+# name nothing of getopt_long_only.  NM lists symbols.
 # With SKIP set, says why the check cannot run here, in the line that
 # marks the test skipped.
 if(SKIP)
@@ -69,7 +71,22 @@ foreach(program IN LISTS PROGRAMS)
         string(APPEND problems "${program} links the wide scan, which it never calls:\n  ${wide}\n")
     endif()
 endforeach()
+foreach(program IN LISTS LONG)
+    names(${program} found)
+    if(NOT "getopt_long" IN_LIST found)
+        string(APPEND problems "${program}: no getopt_long among its symbols\n")
+    endif()
+    list(REMOVE_ITEM found ${none})
+    list(FILTER found INCLUDE REGEX "long_only")
+    if(found)
+        list(JOIN found " " found)
+        string(APPEND problems "${program} links what it never calls: ${found}\n")
+    endif()
+endforeach()
 if(problems)
     message(FATAL_ERROR "${problems}")
 endif()
 message("none of the long-option code and nothing of the wide scan in ${PROGRAMS}")
+if(LONG)
+    message("nothing of getopt_long_only in ${LONG}")
+endif()

@@ -2,7 +2,7 @@
 /* A program that calls only getopt (GC_SCAN 1), only optscan_getopt (2),
  * or no scanner at all (0), for a link that drops unused sections: what
  * the first two hold beyond the third is what the scanner brought in
- * (see gc-sections.cmake). */
+ * (see gc-sections.cmake).  GC_SCAN 3 calls only getopt_long. */
 #if GC_SCAN
 #include <optscan/getopt.h>
 #endif
@@ -16,6 +16,10 @@ int main(int argc, char **argv)
 #elif GC_SCAN == 2
     struct optscan_state st = OPTSCAN_STATE_INIT;
     while (optscan_getopt(&st, argc, argv, "ab:") != -1)
+        ++n;
+#elif GC_SCAN == 3
+    static const struct option longopts[] = {{"all", no_argument, 0, 'a'}, {0, 0, 0, 0}};
+    while (getopt_long(argc, argv, "ab:", longopts, 0) != -1)
         ++n;
 #else
     n = argc > 1 && argv[1][0] == 'x';

@@ -19,10 +19,14 @@
 # the long-option code, none of the wide scan, and no printf-family
 # function that the same program without a scanner lacks; one that calls
 # only optscan_wgetopt holds no narrow entry point and no long-option code.
+# A program that calls only getopt, linked against the shared C library
+# and an archive (AR, default the ar beside NM) of getopt_names.cpp
+# compiled once per entry point, holds no getopt_long.
 set -eu
 src=$1 work=$2 cc=$3 cxx=$4
 shift 4
 nm=${NM:-nm} objdump=${OBJDUMP:-objdump}
+ar=${AR:-${nm%nm}ar}
 lib_flags="-std=c++17 -fno-exceptions -fno-rtti"
 # Clang's UBSan checks calls through function pointers by the C++
 # runtime's type information, which a C program does not link.
@@ -157,3 +161,20 @@ extra=$(comm -13 gc_none.names gc_wide.names | grep -v 'std::' |
 narrow=$($nm -C gc_wide.exe | awk 'NF >= 3 { a = $1; $1 = ""; $2 = ""; if ($0 ~ /<char[,>]/) c[a] = $0; else n[a] = 1 }
                                    END { for (a in c) if (!(a in n)) print c[a] }')
 [ -z "$narrow" ] || fail "gc_wide.exe links the char scan, which it never calls:" $narrow
+
+# Against the shared C library, which has the standard names too, the
+# program exports each one it defines, to take the library's place, and a
+# link keeps what it exports: only an archive member of its own for each
+# entry point keeps an uncalled one out.
+for part in GETOPT GETOPT_LONG GETOPT_LONG_ONLY; do
+    $cxx $gc_flags $lib_flags -DOPTSCAN_NAMES_$part -c third_party/optscan/getopt_names.cpp -o gc_names_$part.o
+done
+rm -f libgc.a
+$ar rcs libgc.a gc_lib.o gc_lib_lines.o gc_names_GETOPT.o gc_names_GETOPT_LONG.o gc_names_GETOPT_LONG_ONLY.o
+$cc ${gc_link#-static } gc_none.o -o gc_none_dynamic.exe
+$cc ${gc_link#-static } gc_getopt.o libgc.a -o gc_getopt_dynamic.exe
+names gc_none_dynamic.exe >gc_none_dynamic.names
+names gc_getopt_dynamic.exe >gc_getopt_dynamic.names
+grep -q "^getopt$" gc_getopt_dynamic.names || fail "gc_getopt_dynamic.exe: no getopt found among its symbols"
+extra=$(comm -13 gc_none_dynamic.names gc_getopt_dynamic.names | grep -Ei 'long|match|suggest|distance|ambig' || true)
+[ -z "$extra" ] || fail "gc_getopt_dynamic.exe links what it never calls:" $extra

@@ -1,7 +1,58 @@
 # SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Renders the manual page PAGE with groff (all warnings on), mandoc's lint
-# and man; any diagnostic fails.  Says "skipped" without groff.
+# and man; any diagnostic fails.  Says "skipped" without groff.  With
+# EXPORTS (the shared library's export list, abi/exports.txt) and MAN_DIR
+# (the man3 directory of an installed prefix), checks instead that the
+# NAME section, as whatis reads it (lexgrog, where man-db is installed),
+# names every exported name, and that every name of the library's own
+# (optscan_...) has its page in MAN_DIR that sources PAGE's, so that
+# whatis and man find it, and that each such page's name is in NAME.
+if(EXPORTS)
+    get_filename_component(page_name ${PAGE} NAME)
+    find_program(LEXGROG lexgrog)
+    if(LEXGROG)
+        execute_process(COMMAND ${LEXGROG} ${PAGE} OUTPUT_VARIABLE lines COMMAND_ERROR_IS_FATAL ANY)
+        string(REGEX MATCHALL "\"[^\n\"]* - " listed "${lines}")
+        list(TRANSFORM listed REPLACE "^\"(.*) - $" "\\1")
+    else()
+        file(READ ${PAGE} text)
+        string(REGEX MATCH "\n[.]SH NAME\n(.*)" _ "${text}")
+        string(REGEX REPLACE "\n[.]SH.*" "" listed "${CMAKE_MATCH_1}")
+        string(REGEX REPLACE " *\\\\-.*" "" listed "${listed}")
+        string(REGEX REPLACE "[ \n]" "" listed "${listed}")
+        string(REPLACE "," ";" listed "${listed}")
+    endif()
+    file(STRINGS ${EXPORTS} exported REGEX "^[a-z]")
+    list(TRANSFORM exported REPLACE " .*" "")
+    file(GLOB aliases RELATIVE ${MAN_DIR} ${MAN_DIR}/optscan_*.3)
+    list(TRANSFORM aliases REPLACE "[.]3$" "")
+    set(problems "")
+    foreach(name IN LISTS exported)
+        if(NOT name IN_LIST listed)
+            string(APPEND problems "${name}: exported (${EXPORTS}), not in the NAME section of ${PAGE}\n")
+        endif()
+        if(name MATCHES "^optscan_" AND NOT name IN_LIST aliases)
+            string(APPEND problems "${name}: exported, no alias page ${MAN_DIR}/${name}.3 installed "
+                                   "(the alias lists of CMakeLists.txt and meson.build)\n")
+        endif()
+    endforeach()
+    foreach(name IN LISTS aliases)
+        file(READ ${MAN_DIR}/${name}.3 alias)
+        if(NOT alias MATCHES "\n[.]so man3/${page_name}\n")
+            string(APPEND problems "${MAN_DIR}/${name}.3 does not source man3/${page_name}\n")
+        endif()
+        if(NOT name IN_LIST listed)
+            string(APPEND problems "${name}: has an alias page, not in the NAME section of ${PAGE}\n")
+        endif()
+    endforeach()
+    if(problems)
+        message(FATAL_ERROR "${problems}")
+    endif()
+    list(LENGTH listed n)
+    message("NAME lists ${n} names, every exported one among them, and each optscan_ name has its page")
+    return()
+endif()
 find_program(GROFF groff)
 if(NOT GROFF)
     message("groff not found: skipped")
