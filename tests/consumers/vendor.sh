@@ -33,6 +33,9 @@ rm -rf "$work"
 mkdir -p "$work/third_party/optscan" "$work/compat"
 cp "$src/src/getopt.h" "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$work/third_party/optscan/"
 cp "$src/src/getopt.h" "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$work/compat/"
+for dir in third_party/optscan compat; do
+    cp "$src/src/help.h" "$src/src/help.cpp" "$src/src/completion.cpp" "$work/$dir/"
+done
 cp "$src/tests/consumers/scan.c" "$src/tests/consumers/own_getopt.c" "$src/tests/consumers/own_getopt.cpp" "$work/"
 cd "$work"
 fail() {
@@ -44,7 +47,7 @@ fail() {
 # compiler's own helpers and a sanitizer's hooks: output to stderr and its
 # file, string and memory functions, the environment, the stream's lock,
 # and for the wide lines the encoding and, on Windows, the console.
-allowed='^(__imp_)?(fwrite|fflush|_?fileno|_?write|stderr|__acrt_iob_func|__iob_func|_impure_ptr|strcmp|strncmp|strcspn|strlen|memmove|memcpy|memset|getenv|flockfile|funlockfile|_lock_file|_unlock_file|wcslen|wcrtomb|_get_osfhandle|GetConsoleMode|WriteConsoleW)$'
+allowed='^(__imp_)?(fwrite|fflush|_?fileno|_?write|stderr|__acrt_iob_func|__iob_func|_impure_ptr|strcmp|strncmp|strcspn|strlen|memchr|memmove|memcpy|memset|getenv|flockfile|funlockfile|_lock_file|_unlock_file|wcslen|wcrtomb|_get_osfhandle|GetConsoleMode|WriteConsoleW)$'
 helpers='^(__aeabi_[a-z0-9]+|__stack_chk_(fail|guard)|__chkstk_ms|__(u?(div|mod)|ashl|ashr|lshr|mul)[sdt]i3|_GLOBAL_OFFSET_TABLE_|__(a|ub|t|hwa|m)san_[A-Za-z0-9_]+|__sanitizer_[A-Za-z0-9_]+)$'
 only_c_library() {
     $nm --defined-only "$@" | awk 'NF == 3 { print $3 }' | sort -u >defined.names
@@ -61,9 +64,11 @@ no_cxx_dll() {
 set -x
 $cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/getopt.cpp -o getopt.o
 $cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/getopt_names.cpp -o getopt_names.o
-only_c_library getopt.o getopt_names.o
+$cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/help.cpp -o help.o
+$cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/completion.cpp -o completion.o
+only_c_library getopt.o getopt_names.o help.o completion.o
 $cc ${CFLAGS:-} -Ithird_party -c scan.c -o scan.o
-$cc ${LDFLAGS:-} -Wl,-Map=scan.map scan.o getopt.o getopt_names.o -o scan.exe
+$cc ${LDFLAGS:-} -Wl,-Map=scan.map scan.o getopt.o getopt_names.o help.o completion.o -o scan.exe
 no_cxx_dll scan.exe
 # The C library's own scanner (newlib's, MinGW's) stays out of the link:
 # no archive member of a scanner's name, so no duplicate definitions.
@@ -72,14 +77,16 @@ no_cxx_dll scan.exe
 
 $cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/getopt.cpp -o compat_getopt.o
 $cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/getopt_names.cpp -o compat_getopt_names.o
-only_c_library compat_getopt.o compat_getopt_names.o
+$cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/help.cpp -o compat_help.o
+$cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/completion.cpp -o compat_completion.o
+only_c_library compat_getopt.o compat_getopt_names.o compat_help.o compat_completion.o
 for order in unistd_first unistd_after; do
     case $order in unistd_after) def=-DUNISTD_AFTER ;; *) def= ;; esac
     $cc ${CFLAGS:-} -std=c99 $def -Icompat -c own_getopt.c -o own_c_$order.o
-    $cc ${LDFLAGS:-} own_c_$order.o compat_getopt.o compat_getopt_names.o -o own_c_$order.exe
+    $cc ${LDFLAGS:-} own_c_$order.o compat_getopt.o compat_getopt_names.o compat_help.o compat_completion.o -o own_c_$order.exe
     "$@" ./own_c_$order.exe
     $cxx ${CXXFLAGS:-} -std=c++17 $def -Icompat -I. -c own_getopt.cpp -o own_cxx_$order.o
-    $cxx ${LDFLAGS:-} own_cxx_$order.o compat_getopt.o compat_getopt_names.o -o own_cxx_$order.exe
+    $cxx ${LDFLAGS:-} own_cxx_$order.o compat_getopt.o compat_getopt_names.o compat_help.o compat_completion.o -o own_cxx_$order.exe
     "$@" ./own_cxx_$order.exe
 done
 
