@@ -1,17 +1,19 @@
 # SPDX-License-Identifier: MIT
 # bash.bash SCRIPT ROWS [FRAMEWORK]: sources the script, or with the
 # bash-completion package's FRAMEWORK has its loader find it, as the first
-# Tab on prog does; then calls the function registered for prog as
-# readline would, for the command line of each row, and prints
-# "line|candidates|" with each candidate as the whole word it makes.
+# Tab on the command does; then calls the function registered for the
+# command (the first word of the rows) as readline would, for the command
+# line of each row, and prints "line|candidates|" with each candidate as
+# the whole word it makes.
+IFS=' ' read -r name _ <"$2"
 if [[ -n ${3:-} ]]; then
     source "$3"
     loader=$(complete -p -D) loader=${loader#* -F } loader=${loader%% *}
-    "$loader" prog "" prog
+    "$loader" "$name" "" "$name"
 else
     source "$1"
 fi
-spec=$(complete -p prog) || exit 1
+spec=$(complete -p "$name") || exit 1
 [[ $spec == *" -F "* ]] || exit 1
 function=${spec#* -F } function=${function%% *}
 # compopt works only while readline completes; what it is asked is kept.
@@ -38,7 +40,7 @@ while IFS='|' read -r line _; do
     [[ -z $word && ${line: -1} != [[:blank:]] ]] && unset 'COMP_WORDS[-1]'
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMP_LINE=$line COMP_POINT=${#line} COMPREPLY=() options=
-    "$function" prog "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    "$function" "$name" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
     # Readline replaces what follows the last word break of the word at
     # the cursor; the whole word is what stands before it and the reply.
     current=${line##*[[:blank:]]} kept=$current

@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* Writes the completion script of a fixed table: completion_prog SHELL
- * [PROG], for the shells' tests.  Its options are one of each kind the
- * scripts tell apart, and one whose doc holds what a shell must never run. */
+ * [PROG [+]], for the shells' tests; with "+", its option string selects
+ * stop mode.  Its options are one of each kind the scripts tell apart, and
+ * one whose doc holds what a shell must never run. */
 #include <stdio.h>
 #include <string.h>
 
@@ -35,11 +36,12 @@ static const struct optscan_doc docs[] = {
 int main(int argc, char **argv)
 {
     const char *prog = argc > 2 ? argv[2] : "prog";
+    const char *optstring = argc > 3 && strcmp(argv[3], "+") == 0 ? "+m:vo:c::d:x:" : "m:vo:c::d:x:";
     if (argc < 2) {
-        fputs("usage: completion_prog SHELL [PROG]\n", stderr);
+        fputs("usage: completion_prog SHELL [PROG [+]]\n", stderr);
         return 2;
     }
-    if (optscan_completion(stdout, argv[1], prog, "m:vo:c::d:x:", table, docs) != 0) {
+    if (optscan_completion(stdout, argv[1], prog, optstring, table, docs) != 0) {
         fputs("completion_prog: no script\n", stderr);
         return 1;
     }

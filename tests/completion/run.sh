@@ -25,23 +25,36 @@ unset POSIXLY_CORRECT BASH_ENV ENV ZDOTDIR
 mkdir -p "$HOME" "$tmp/work/sub" "$tmp/functions" "$tmp/bin" "$XDG_CONFIG_HOME/fish/completions" \
          "$XDG_DATA_HOME/bash-completion/completions"
 : >"$tmp/work/a.txt" >"$tmp/work/b.txt" >"$tmp/work/-dash"
-"$program" "$shell" >"$tmp/script" || { echo "$program $shell failed"; exit 1; }
-grep -v '^#' "$here/rows.txt" >"$tmp/rows"
-# Where the manual says to put the script; the shells load a command's
-# completions when the command exists.
-printf '#!/bin/sh\n' >"$tmp/bin/prog" && chmod +x "$tmp/bin/prog"
+printf '#!/bin/sh\n' >"$tmp/bin/prog"
+cp "$tmp/bin/prog" "$tmp/bin/x-y.z+" && chmod +x "$tmp/bin/prog" "$tmp/bin/x-y.z+"
 export PATH=$tmp/bin:$PATH
-cp "$tmp/script" "$tmp/functions/_prog"
-cp "$tmp/script" "$XDG_CONFIG_HOME/fish/completions/prog.fish"
-cp "$tmp/script" "$XDG_DATA_HOME/bash-completion/completions/prog"
-
 cd "$tmp/work" || exit 1
-case $shell in
-bash) bash --norc --noprofile "$here/bash.bash" "$tmp/script" "$tmp/rows" ${loaded:+"$framework"} ;;
-zsh) zsh -f "$here/zsh.zsh" "$tmp/functions" "$tmp/rows" ;;
-fish) fish "$here/fish.fish" "$tmp/rows" ;;
-esac >"$tmp/got" 2>"$tmp/errors"
-status=$?
+
+# complete NAME ROWS [+]: the rows for the script of NAME, installed where
+# the manual says; the shells load a command's completions when the
+# command exists.
+complete() {
+    "$program" "$shell" "$1" ${3:+"$3"} >"$tmp/script" || { echo "$program $shell $1 $3 failed"; exit 1; }
+    cp "$tmp/script" "$tmp/functions/_$1"
+    cp "$tmp/script" "$XDG_CONFIG_HOME/fish/completions/$1.fish"
+    cp "$tmp/script" "$XDG_DATA_HOME/bash-completion/completions/$1"
+    case $shell in
+    bash) bash --norc --noprofile "$here/bash.bash" "$tmp/script" "$2" ${loaded:+"$framework"} ;;
+    zsh) zsh -f "$here/zsh.zsh" "$tmp/functions" "$2" ;;
+    fish) fish "$here/fish.fish" "$2" ;;
+    esac
+}
+grep -hv '^#' "$here/rows.txt" >"$tmp/rows"
+grep -hv '^#' "$here/stop.txt" >"$tmp/stop"
+grep -h '^prog -m -v |' "$here/rows.txt" | sed 's/^prog/x-y.z+/' >"$tmp/named"
+status=0
+{
+    complete prog "$tmp/rows" || status=$?
+    complete prog "$tmp/stop" + || status=$?
+    POSIXLY_CORRECT=1 complete prog "$tmp/stop" || status=$?
+    complete x-y.z+ "$tmp/named" || status=$?
+} >"$tmp/got" 2>"$tmp/errors"
+cat "$tmp/rows" "$tmp/stop" "$tmp/stop" "$tmp/named" >"$tmp/wanted"
 
 # Each row: its candidates in order, and the description where the row
 # gives one and the shell shows one.
@@ -54,8 +67,9 @@ while IFS='|' read -r line want text && IFS='|' read -r _ have shown <&3; do
         echo "      got [$have] \"$shown\""
         failed=1
     fi
-done <"$tmp/rows" 3<"$tmp/got"
-[[ $(wc -l <"$tmp/rows") == $(wc -l <"$tmp/got") ]] || { echo "$(wc -l <"$tmp/got") results for $(wc -l <"$tmp/rows") rows"; failed=1; }
+done <"$tmp/wanted" 3<"$tmp/got"
+rows=$(wc -l <"$tmp/wanted")
+[[ $rows == $(wc -l <"$tmp/got") ]] || { echo "$(wc -l <"$tmp/got") results for $rows rows"; failed=1; }
 if [[ -s $tmp/errors || $status != 0 ]]; then
     echo "$shell exited with $status, and wrote:"
     cat "$tmp/errors"
@@ -63,9 +77,9 @@ if [[ -s $tmp/errors || $status != 0 ]]; then
 fi
 # Sourced after compinit, the zsh script registers its function.
 if [[ $shell == zsh ]]; then
-    registered=$(zsh -f -c 'autoload -Uz compinit && compinit -u -D && source "$1" && print -r -- $_comps[prog]' zsh "$tmp/script" 2>&1)
-    [[ $registered == _optscan_prog ]] || { echo "sourced, the zsh script registered \"$registered\""; failed=1; }
+    registered=$(zsh -f -c 'autoload -Uz compinit && compinit -u -D && source "$1" && print -r -- $_comps[x-y.z+]' zsh "$tmp/script" 2>&1)
+    [[ $registered == _optscan_x_2dy_2ez_2b ]] || { echo "sourced, the zsh script registered \"$registered\""; failed=1; }
 fi
 [[ -e ran ]] && { echo "the script ran a doc's text"; failed=1; }
-((failed)) || echo "$shell${loaded:+ with bash-completion}: $(wc -l <"$tmp/rows") rows"
+((failed)) || echo "$shell${loaded:+ with bash-completion}: $rows rows"
 exit $failed
