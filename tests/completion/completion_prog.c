@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* Writes the completion script of a fixed table: completion_prog SHELL
- * [PROG [+]], for the shells' tests; with "+", its option string selects
- * stop mode.  Its options are one of each kind the scripts tell apart, and
+ * [PROG [+|0]], for the shells' tests; with "+", its option string selects
+ * stop mode, with "0" the program has no options at all.  Its options are one of each kind the scripts tell apart, and
  * one whose doc holds what a shell must never run. */
 #include <stdio.h>
 #include <string.h>
@@ -36,12 +36,14 @@ static const struct optscan_doc docs[] = {
 int main(int argc, char **argv)
 {
     const char *prog = argc > 2 ? argv[2] : "prog";
-    const char *optstring = argc > 3 && strcmp(argv[3], "+") == 0 ? "+m:vo:c::d:x:" : "m:vo:c::d:x:";
+    const char *mode = argc > 3 ? argv[3] : "";
+    const char *optstring = strcmp(mode, "+") == 0 ? "+m:vo:c::d:x:" : "m:vo:c::d:x:";
+    const int none = strcmp(mode, "0") == 0;
     if (argc < 2) {
-        fputs("usage: completion_prog SHELL [PROG [+]]\n", stderr);
+        fputs("usage: completion_prog SHELL [PROG [+|0]]\n", stderr);
         return 2;
     }
-    if (optscan_completion(stdout, argv[1], prog, optstring, table, docs) != 0) {
+    if (optscan_completion(stdout, argv[1], prog, none ? "" : optstring, none ? NULL : table, none ? NULL : docs) != 0) {
         fputs("completion_prog: no script\n", stderr);
         return 1;
     }

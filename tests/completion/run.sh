@@ -9,6 +9,8 @@
 set -u
 shell=$1 program=$2 loaded=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+[[ -x $program ]] || { echo "no program $program"; exit 1; }
 command -v "$shell" >/dev/null || { echo "skipped: $shell is not installed"; exit 0; }
 framework=/usr/share/bash-completion/bash_completion
 if [[ -n $loaded && ! -e $framework ]]; then
@@ -30,11 +32,11 @@ cp "$tmp/bin/prog" "$tmp/bin/x-y.z+" && chmod +x "$tmp/bin/prog" "$tmp/bin/x-y.z
 export PATH=$tmp/bin:$PATH
 cd "$tmp/work" || exit 1
 
-# complete NAME ROWS [+]: the rows for the script of NAME, installed where
+# complete NAME ROWS [+|0]: the rows for the script of NAME, installed where
 # the manual says; the shells load a command's completions when the
 # command exists.
 complete() {
-    "$program" "$shell" "$1" ${3:+"$3"} >"$tmp/script" || { echo "$program $shell $1 $3 failed"; exit 1; }
+    "$program" "$shell" "$1" ${3:+"$3"} >"$tmp/script" || return
     cp "$tmp/script" "$tmp/functions/_$1"
     cp "$tmp/script" "$XDG_CONFIG_HOME/fish/completions/$1.fish"
     cp "$tmp/script" "$XDG_DATA_HOME/bash-completion/completions/$1"
@@ -47,14 +49,17 @@ complete() {
 grep -hv '^#' "$here/rows.txt" >"$tmp/rows"
 grep -hv '^#' "$here/stop.txt" >"$tmp/stop"
 grep -h '^prog -m -v |' "$here/rows.txt" | sed 's/^prog/x-y.z+/' >"$tmp/named"
+# Without options, every word is an operand.
+printf '%s\n' 'prog -|' 'prog --|' 'prog |-dash a.txt b.txt sub' 'prog -- -|-dash' 'prog -x |-dash a.txt b.txt sub' >"$tmp/none"
 status=0
 {
     complete prog "$tmp/rows" || status=$?
     complete prog "$tmp/stop" + || status=$?
     POSIXLY_CORRECT=1 complete prog "$tmp/stop" || status=$?
     complete x-y.z+ "$tmp/named" || status=$?
+    complete prog "$tmp/none" 0 || status=$?
 } >"$tmp/got" 2>"$tmp/errors"
-cat "$tmp/rows" "$tmp/stop" "$tmp/stop" "$tmp/named" >"$tmp/wanted"
+cat "$tmp/rows" "$tmp/stop" "$tmp/stop" "$tmp/named" "$tmp/none" >"$tmp/wanted"
 
 # Each row: its candidates in order, and the description where the row
 # gives one and the shell shows one.
@@ -77,7 +82,7 @@ if [[ -s $tmp/errors || $status != 0 ]]; then
 fi
 # Sourced after compinit, the zsh script registers its function.
 if [[ $shell == zsh ]]; then
-    registered=$(zsh -f -c 'autoload -Uz compinit && compinit -u -D && source "$1" && print -r -- $_comps[x-y.z+]' zsh "$tmp/script" 2>&1)
+    registered=$(zsh -f -c 'autoload -Uz compinit && compinit -u -D && source "$1" && print -r -- $_comps[x-y.z+]' zsh "$tmp/functions/_x-y.z+" 2>&1)
     [[ $registered == _optscan_x_2dy_2ez_2b ]] || { echo "sourced, the zsh script registered \"$registered\""; failed=1; }
 fi
 [[ -e ran ]] && { echo "the script ran a doc's text"; failed=1; }
