@@ -4,7 +4,10 @@
 #include "help.h"
 
 // C headers only: the library builds where the C runtime is all there is.
-#include <string.h> // strcmp, strlen, memcpy
+#include <limits.h> // INT_MAX: the widest COLUMNS
+#include <stdio.h>  // fwrite, fflush
+#include <stdlib.h> // getenv: COLUMNS
+#include <string.h> // strcmp, strlen, strspn, memchr, memcpy
 
 namespace optscan::detail {
 namespace {
@@ -177,7 +180,190 @@ extern "C" const char *optscan_doc_check(const char *optstring, const option *ta
     return nullptr;
 }
 
-extern "C" int optscan_help(FILE *out, const char *, const option *, const optscan_doc *, int) noexcept
+namespace {
+
+// Until the diagnostics' unit shares its own: the columns a terminal gives
+// the n bytes of UTF-8 at s, one a character, two for an East Asian wide or
+// fullwidth one; a byte that starts no valid character counts one.
+size_t columns(const char *s, size_t n)
 {
-    return out != nullptr && fflush(out) == 0 ? 0 : -1;
+    static const unsigned long wide[][2] = {
+        {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x2E80, 0x303E},   {0x3041, 0x33FF},
+        {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},
+        {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
+        {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+    };
+    size_t cols = 0;
+    for (size_t i = 0; i < n;) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        const size_t len = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
+        unsigned long cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        size_t k = 1;
+        while (k < len && i + k < n && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80)
+            cp = cp << 6 | (static_cast<unsigned char>(s[i + k++]) & 0x3F);
+        if (len == 0 || k < len) {
+            ++cols;
+            ++i;
+            continue;
+        }
+        i += len;
+        ++cols;
+        for (const auto &r : wide)
+            if (cp >= r[0] && cp <= r[1]) {
+                ++cols;
+                break;
+            }
+    }
+    return cols;
+}
+
+// The help's output: the first failed write ends it, and is remembered.
+struct writer {
+    FILE *out;
+    bool failed;
+
+    void put(const char *s, size_t n)
+    {
+        if (!failed && n != 0 && fwrite(s, 1, n, out) != n)
+            failed = true;
+    }
+    void put(const char *s) { put(s, strlen(s)); }
+    void spaces(size_t n)
+    {
+        static const char blank[] = "                                ";
+        for (; n > sizeof blank - 1; n -= sizeof blank - 1)
+            put(blank, sizeof blank - 1);
+        put(blank, n);
+    }
+};
+
+// Where no synopsis is longer, its text follows on its line.
+constexpr size_t short_synopsis = 24;
+
+// The synopsis of o, in the columns it takes, written too unless w is
+// null: "-o, --output=FILE", "-c, --color[=WHEN]", "-x NAME", "-x[NAME]",
+// "    --dry-run" (four spaces where a letter would stand).
+size_t synopsis(const described &o, const optscan_doc &d, writer *w)
+{
+    const char letter[3] = {'-', static_cast<char>(o.letter), '\0'};
+    const char *arg = d.arg != nullptr ? d.arg : "ARG";
+    const char *pieces[5] = {};
+    size_t n = 0;
+    pieces[n++] = o.letter == 0 ? "    --" : letter;
+    if (o.letter != 0 && o.name != nullptr)
+        pieces[n++] = ", --";
+    if (o.name != nullptr)
+        pieces[n++] = o.name;
+    if (o.has_arg == required_argument || o.has_arg == optional_argument) {
+        const bool optional = o.has_arg == optional_argument;
+        pieces[n++] = o.name != nullptr ? (optional ? "[=" : "=") : (optional ? "[" : " ");
+        pieces[n++] = arg;
+    }
+    size_t cols = 0;
+    for (size_t i = 0; i < n; ++i) {
+        cols += columns(pieces[i], strlen(pieces[i]));
+        if (w != nullptr)
+            w->put(pieces[i]);
+    }
+    if (o.has_arg == optional_argument) {
+        ++cols;
+        if (w != nullptr)
+            w->put("]", 1);
+    }
+    return cols;
+}
+
+// The width 0 stands for: COLUMNS when it holds a number from 20 up.
+size_t terminal_width()
+{
+    const char *c = getenv("COLUMNS");
+    size_t n = 0;
+    if (c == nullptr || *c == '\0')
+        return 80;
+    for (; *c >= '0' && *c <= '9'; ++c)
+        n = n > INT_MAX / 10 ? INT_MAX : n * 10 + static_cast<size_t>(*c - '0');
+    return *c == '\0' && n >= 20 ? n : 80;
+}
+
+// Writes text from the column at (the text column, where the synopsis
+// left the line), wrapped at spaces within width columns; a word wider
+// than the room stands alone, and a newline in the text starts a line.
+void text(writer &w, const char *t, size_t at, size_t width)
+{
+    size_t col = at;
+    bool first = true; // no word on the line yet
+    while (*t != '\0') {
+        const char *gap = t;
+        while (*t == ' ')
+            ++t;
+        if (*t == '\n') {
+            ++t;
+            w.put("\n", 1);
+            w.spaces(at);
+            col = at;
+            first = true;
+            continue;
+        }
+        const char *word = t;
+        while (*t != '\0' && *t != ' ' && *t != '\n')
+            ++t;
+        if (word == t)
+            break; // spaces at the end
+        const size_t gap_cols = first ? 0 : static_cast<size_t>(word - gap);
+        const size_t cols = columns(word, static_cast<size_t>(t - word));
+        if (!first && col + gap_cols + cols > width) {
+            w.put("\n", 1);
+            w.spaces(at);
+            col = at;
+        } else if (!first) {
+            w.put(gap, gap_cols);
+            col += gap_cols;
+        }
+        w.put(word, static_cast<size_t>(t - word));
+        col += cols;
+        first = false;
+    }
+}
+
+} // namespace
+
+// Two passes over the docs: the text column, from the synopses, then the
+// entries.  A doc that names no option is left out (the docs' check
+// reports it).
+extern "C" int optscan_help(FILE *out, const char *optstring, const option *table, const optscan_doc *docs,
+                            int width) noexcept
+{
+    if (out == nullptr)
+        return -1;
+    const size_t w_cols = width > 0 ? static_cast<size_t>(width) : terminal_width();
+    size_t longest = 0;
+    for (const optscan_doc *d = docs; d != nullptr && d->option != nullptr; ++d) {
+        described o;
+        if (describe(optstring, table, d->option, o)) {
+            const size_t cols = synopsis(o, *d, nullptr);
+            if (cols <= short_synopsis && cols > longest)
+                longest = cols;
+        }
+    }
+    const size_t at = 2 + longest + 2; // the text column
+    writer w{out, false};
+    for (const optscan_doc *d = docs; d != nullptr && d->option != nullptr && !w.failed; ++d) {
+        described o;
+        if (!describe(optstring, table, d->option, o))
+            continue;
+        w.put("  ", 2);
+        const size_t cols = synopsis(o, *d, &w);
+        const bool has_text = d->text != nullptr && d->text[strspn(d->text, " ")] != '\0';
+        if (has_text) {
+            if (cols > short_synopsis) {
+                w.put("\n", 1);
+                w.spaces(at);
+            } else {
+                w.spaces(at - 2 - cols);
+            }
+            text(w, d->text, at, w_cols);
+        }
+        w.put("\n", 1);
+    }
+    return fflush(out) == 0 && !w.failed ? 0 : -1;
 }
