@@ -7,7 +7,7 @@
 #include <limits.h> // INT_MAX: the widest COLUMNS
 #include <stdio.h>  // fwrite, fflush
 #include <stdlib.h> // getenv: COLUMNS
-#include <string.h> // strcmp, strlen, strspn, memchr, memcpy
+#include <string.h> // strcmp, strlen, memchr, memcpy
 
 namespace optscan::detail {
 namespace {
@@ -353,7 +353,10 @@ extern "C" int optscan_help(FILE *out, const char *optstring, const option *tabl
             continue;
         w.put("  ", 2);
         const size_t cols = synopsis(o, *d, &w);
-        const bool has_text = d->text != nullptr && d->text[strspn(d->text, " ")] != '\0';
+        const char *t = d->text != nullptr ? d->text : "";
+        while (*t == ' ')
+            ++t;
+        const bool has_text = *t != '\0';
         if (has_text) {
             if (cols > short_synopsis) {
                 w.put("\n", 1);
