@@ -91,12 +91,17 @@ measure() {
     flags="$cflags -ffunction-sections -fdata-sections"
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/getopt.cpp" -o "$d/getopt_lib.o"
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/getopt_names.cpp" -o "$d/getopt_names.o"
+    $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/lines.cpp" -o "$d/lines.o"
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/help.cpp" -o "$d/help_lib.o"
-    $nm --defined-only "$d/getopt_lib.o" "$d/getopt_names.o" "$d/help_lib.o" | awk 'NF == 3 { print $3 }' |
+    $nm --defined-only "$d/getopt_lib.o" "$d/getopt_names.o" "$d/lines.o" "$d/help_lib.o" | awk 'NF == 3 { print $3 }' |
         sort -u >"$d/lib.names"
     for p in none getopt getopt_long state wide wide_long help; do
         $cc $flags -I. -c $p.c -o "$d/$p.o"
-        case $p in none) objs= ;; help) objs="$d/help_lib.o" ;; *) objs="$d/getopt_lib.o $d/getopt_names.o" ;; esac
+        case $p in
+        none) objs= ;;
+        help) objs="$d/help_lib.o $d/lines.o" ;;
+        *) objs="$d/getopt_lib.o $d/getopt_names.o $d/lines.o" ;;
+        esac
         $cc $flags $ldflags -Wl,--gc-sections "$d/$p.o" $objs -o "$d/$p.elf"
         $nm "$d/$p.elf" | awk '{ print $NF }' | sort -u >"$d/$p.names"
     done

@@ -2,6 +2,7 @@
 // The help text and the check of the docs, from the option string and the
 // table; the completions' scripts are in completion.cpp.
 #include "help.h"
+#include "lines.h" // columns: the width a terminal gives UTF-8
 
 // C headers only: the library builds where the C runtime is all there is.
 #include <limits.h> // INT_MAX: the widest COLUMNS
@@ -181,41 +182,6 @@ extern "C" const char *optscan_doc_check(const char *optstring, const option *ta
 }
 
 namespace {
-
-// Until the diagnostics' unit shares its own: the columns a terminal gives
-// the n bytes of UTF-8 at s, one a character, two for an East Asian wide or
-// fullwidth one; a byte that starts no valid character counts one.
-size_t columns(const char *s, size_t n)
-{
-    static const unsigned long wide[][2] = {
-        {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x2E80, 0x303E},   {0x3041, 0x33FF},
-        {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},
-        {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
-        {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-    };
-    size_t cols = 0;
-    for (size_t i = 0; i < n;) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        const size_t len = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
-        unsigned long cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-        size_t k = 1;
-        while (k < len && i + k < n && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80)
-            cp = cp << 6 | (static_cast<unsigned char>(s[i + k++]) & 0x3F);
-        if (len == 0 || k < len) {
-            ++cols;
-            ++i;
-            continue;
-        }
-        i += len;
-        ++cols;
-        for (const auto &r : wide)
-            if (cp >= r[0] && cp <= r[1]) {
-                ++cols;
-                break;
-            }
-    }
-    return cols;
-}
 
 // The help's output: the first failed write ends it, and is remembered.
 struct writer {
