@@ -253,21 +253,20 @@ size_t terminal_width()
 
 // Writes text from the column at (the text column, where the synopsis
 // left the line), wrapped at spaces within width columns; a word wider
-// than the room stands alone, and a newline in the text starts a line.
+// than the room stands alone.  Each newline in the text ends a line, and
+// the next word starts one in the text column: no line ends in spaces.
 void text(writer &w, const char *t, size_t at, size_t width)
 {
     size_t col = at;
     bool first = true; // no word on the line yet
+    size_t breaks = 0; // newlines of the text before the next word
     while (*t != '\0') {
         const char *gap = t;
         while (*t == ' ')
             ++t;
         if (*t == '\n') {
             ++t;
-            w.put("\n", 1);
-            w.spaces(at);
-            col = at;
-            first = true;
+            ++breaks;
             continue;
         }
         const char *word = t;
@@ -277,8 +276,11 @@ void text(writer &w, const char *t, size_t at, size_t width)
             break; // spaces at the end
         const size_t gap_cols = first ? 0 : static_cast<size_t>(word - gap);
         const size_t cols = columns(word, static_cast<size_t>(t - word));
-        if (!first && col + gap_cols + cols > width) {
-            w.put("\n", 1);
+        if (breaks == 0 && !first && col + gap_cols + cols > width)
+            breaks = 1;
+        if (breaks != 0) {
+            for (; breaks != 0; --breaks)
+                w.put("\n", 1);
             w.spaces(at);
             col = at;
         } else if (!first) {

@@ -263,12 +263,17 @@ TEST(Help, Layout)
         // The spaces between words kept on a line, dropped at a break, and
         // at either end; a newline starts a line in the text column.
         {__LINE__,
-         texts({{"-v", nullptr, nullptr, "  one.  Two   three   "}, {"-x", nullptr, nullptr, "first line\nsecond"}}),
+         texts({{"-v", nullptr, nullptr, "  one.  Two   three   "},
+                {"-x", nullptr, nullptr, "first line\nsecond"},
+                {"-y", nullptr, nullptr, "one\n\ntwo  \n"}}),
          30,
          "  -v, --verbose  one.  Two\n"
          "                 three\n"
          "  -x ARG         first line\n"
-         "                 second\n"},
+         "                 second\n"
+         "  -y[ARG]        one\n"
+         "\n"
+         "                 two\n"},
         // A word wider than the room stands alone, first on its line or not.
         {__LINE__,
          texts({{"-v", nullptr, nullptr, "a abcdefghijklmnopqrstu b"},
