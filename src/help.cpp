@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// $Id$
 // The help text and the check of the docs, from the option string and the
 // table; the completions' scripts are in completion.cpp.
 #include "help.h"
