@@ -23,7 +23,7 @@ command -v valgrind >/dev/null || { echo "count.sh: valgrind not found (Debian: 
 
 rm -rf "$work"
 mkdir -p "$work/now/src" "$work/base"
-cp "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$src/src/getopt.h" "$work/now/src/"
+cp "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$src/src/lines.cpp" "$src/src/lines.h" "$src/src/getopt.h" "$work/now/src/"
 git -C "$src" archive "$base" src | tar -x -C "$work/base"
 
 # The library's own flags, as its CMake build gives them in Release (with
@@ -35,12 +35,15 @@ for v in now base; do
         d=$work/$v/O$o
         mkdir -p "$d"
         flags="-std=c++17 -O$o -DNDEBUG"
-        for f in getopt getopt_names; do
+        objs=
+        for f in getopt getopt_names lines; do # lines.cpp: not in 1.1.0
+            [ -e "$work/$v/src/$f.cpp" ] || continue
             $cxx $flags -fno-exceptions -fno-rtti -c "$work/$v/src/$f.cpp" -o "$d/$f.o" &
+            objs="$objs $d/$f.o"
         done
         $cxx $flags -Wall -Wextra -Wpedantic -I"$work/$v/include" -c "$src/bench/count_main.cpp" -o "$d/count_main.o" &
         wait
-        $cxx "$d/count_main.o" "$d/getopt.o" "$d/getopt_names.o" -o "$d/count"
+        $cxx "$d/count_main.o" $objs -o "$d/count"
     done
 done
 

@@ -10,14 +10,14 @@
 #define OPTSCAN_BUILDING
 #endif
 #include "getopt.h"
+#include "lines.h"
 
 // C headers only: the library builds where the C runtime is all there is.
 #include <limits.h> // INT_MAX: the 1.0 scan state's offset
 #include <stddef.h> // size_t; offsetof: the 1.1 layout
-#include <stdio.h>  // fflush, fwrite and the stream locks: the diagnostics
 #include <stdlib.h> // getenv: POSIXLY_CORRECT
-#include <string.h> // strcspn, strlen, memcpy, memmove
-#include <wchar.h>  // wcslen, wcrtomb, mbstate_t, WCHAR_MAX: the wide diagnostics
+#include <string.h> // strcspn, memcpy, memmove
+#include <wchar.h>  // WCHAR_MAX: a letter of two units
 
 // Code layout hints only; a compiler without them loses nothing else.  A
 // build for size (-Os) leaves what to inline to the compiler, and hands the
@@ -45,49 +45,14 @@
 #define COLD
 #endif
 
-// How a diagnostic line leaves the process.  The stream is locked while
-// a line is written, so that other writers of it stay out between the
-// pieces of a long one; a platform without stream locks has no threads to
-// keep out.  Where the stream has a file below it, FILE_OF names it and
-// WRITE_FILE writes to it past the stream's buffer, whatever buffering the
-// stream has; a negative FILE_OF leaves the line to the stream, which is
-// flushed behind it.  FILES is 0 where no stream has a file below it (bare
-// metal: the stream is all there is), so that no code for files is left.
-#if defined(_WIN32)
-#include <io.h>     // _write, _get_osfhandle
-#include <stdint.h> // intptr_t: the handle _get_osfhandle gives
-// Wide lines to a console.  Declared here as kernel32 has them: <windows.h>
-// brings far more, and some of it does not compile as C++ under clang-cl
-// against Wine's headers.
-extern "C" __declspec(dllimport) int __stdcall GetConsoleMode(void *console, unsigned long *mode);
-extern "C" __declspec(dllimport) int __stdcall WriteConsoleW(void *console, const void *text, unsigned long count,
-                                                             unsigned long *written, void *reserved);
-#define LOCK_STREAM(f) _lock_file(f)
-#define UNLOCK_STREAM(f) _unlock_file(f)
-#define FILES 1
-#define FILE_OF(f) _fileno(f)
-#define WRITE_FILE(fd, s, n) _write(fd, s, static_cast<unsigned>(least<size_t>(n, INT_MAX)))
-#elif defined(__unix__) || defined(__APPLE__)
-#include <unistd.h> // write
-#define LOCK_STREAM(f) flockfile(f)
-#define UNLOCK_STREAM(f) funlockfile(f)
-#define FILES 1
-#define FILE_OF(f) fileno(f)
-#define WRITE_FILE(fd, s, n) ::write(fd, s, n)
-#else
-#define LOCK_STREAM(f) ((void)(f))
-#define UNLOCK_STREAM(f) ((void)(f))
-#define FILES 0
-#define FILE_OF(f) ((void)(f), -1)
-#define WRITE_FILE(fd, s, n) ((void)(fd), (void)(s), (void)(n), -1)
-#endif
-
 // The smaller of two values, the first when they are equal.
 template <class T> static constexpr const T &least(const T &a, const T &b) { return b < a ? b : a; }
 
 [[maybe_unused]] static const char ID[] = "$Id$";
 
 namespace {
+
+using optscan::detail::line; // a diagnostic line, written out whole
 
 // What differs between the character types: the state, the table, and the
 // letter (a byte; a code unit; a surrogate pair as one letter where wchar_t
@@ -265,293 +230,6 @@ template <class Char> NOINLINE int mode(const call<Char> &c)
     }
     return m;
 }
-
-// The bytes of one diagnostic line, composed on the stack and written
-// whole with one write of its own to the stream's file, so that lines of
-// several threads or processes never interleave; a longer line goes out in
-// pieces with the stream locked.  What the program left in the stream's
-// buffer goes out first, and the whole line has left the process when
-// end() returns, so that a program that ends at once afterwards loses
-// none of it.
-class bytes {
-public:
-    bytes() = default;
-    bytes(const bytes &) = delete;
-    bytes &operator=(const bytes &) = delete;
-
-    void put(const char *s, size_t n)
-    {
-        if (n > sizeof buf - len) {
-            flush();
-            if (n > sizeof buf) {
-                write(s, n);
-                return;
-            }
-        }
-        memcpy(buf + len, s, n);
-        len += n;
-    }
-    // Writes what is left of the line, which ends with its newline.
-    void end()
-    {
-        flush();
-        if (fd < 0)
-            fflush(stderr);
-        UNLOCK_STREAM(stderr);
-    }
-    // The first write of a line locks the stream and empties its buffer.
-    void lock()
-    {
-        if (!locked) {
-            LOCK_STREAM(stderr);
-            locked = true;
-            fflush(stderr);
-            fd = FILE_OF(stderr);
-        }
-    }
-
-private:
-    void flush()
-    {
-        lock();
-        write(buf, len);
-        len = 0;
-    }
-    // What the file refuses, or a signal keeps from it, goes to the stream
-    // instead, for the rest of the line: the stream writes it when it can,
-    // or meets the same refusal and keeps it in its error indicator for
-    // the program.
-    void write(const char *s, size_t n)
-    {
-        while (FILES && fd >= 0 && n > 0) {
-            const auto w = WRITE_FILE(fd, s, n);
-            if (w > 0) {
-                s += w;
-                n -= static_cast<size_t>(w);
-            } else {
-                fd = -1;
-            }
-        }
-        if (n > 0)
-            fwrite(s, 1, n, stderr);
-    }
-
-    char buf[256];
-    size_t len = 0;
-    bool locked = false;
-    int fd = -1; // the stream's file, once locked; -1: the stream itself
-};
-
-// A letter as its characters: one unit, or on a 16-bit wchar_t the
-// surrogate pair of a character beyond 0xFFFF.
-struct units {
-    wchar_t u[2];
-    size_t n;
-};
-inline units units_of(int letter)
-{
-    if (WCHAR_MAX <= 0xFFFF && letter > 0xFFFF) {
-        const int v = letter - 0x10000;
-        return {{static_cast<wchar_t>(0xD800 + (v >> 10)), static_cast<wchar_t>(0xDC00 + (v & 0x3FF))}, 2};
-    }
-    return {{static_cast<wchar_t>(letter), 0}, 1};
-}
-
-// One diagnostic line of a scan over Char: the program's name, the text,
-// the option as written.  The texts of the lines are ASCII, put as
-// const char *; names and letters come in the vector's own characters.
-template <class Char> class line;
-
-// Bytes go out as they are.
-template <> class line<char> {
-public:
-    // A program that gave no name (a null argv[0]) gets the line without
-    // one, rather than a made-up name.
-    explicit line(const char *prog)
-    {
-        if (prog != nullptr)
-            put(prog).put(": ");
-    }
-    line &put(const char *s) { return put(s, strlen(s)); }
-    line &put(char ch) { return put(&ch, 1); }
-    line &put(const char *s, size_t n)
-    {
-        out.put(s, n);
-        return *this;
-    }
-    line &letter(int l) { return put(static_cast<char>(l)); }
-    void end()
-    {
-        put('\n');
-        out.end();
-    }
-
-private:
-    bytes out;
-};
-
-// Wide characters go out encoded: on Windows as UTF-16 to a console, so
-// that every character shows, else as UTF-8; elsewhere in the locale's
-// multibyte encoding.  A character the encoding cannot hold is written
-// as '?', and so is half of a surrogate pair on its own.
-template <> class line<wchar_t> {
-public:
-    explicit line(const wchar_t *prog)
-    {
-        if (prog != nullptr)
-            put(prog).put(": ");
-    }
-    line &put(const char *ascii)
-    {
-        while (*ascii != '\0')
-            put(static_cast<wchar_t>(*ascii++));
-        return *this;
-    }
-    line &put(char ascii) { return put(static_cast<wchar_t>(ascii)); }
-    line &put(const wchar_t *s) { return put(s, wcslen(s)); }
-    line &put(const wchar_t *s, size_t n)
-    {
-        while (n-- > 0)
-            put(*s++);
-        return *this;
-    }
-    line &letter(int l)
-    {
-        const units u = units_of(l);
-        return put(u.u, u.n);
-    }
-    line &put(wchar_t ch);
-    void end();
-
-private:
-#if defined(_WIN32)
-    // A console takes the line as it is, in pieces of up to 256 units; for
-    // anything else a high surrogate waits for its partner, with which it
-    // is one character of UTF-8.
-    void write_console(bool last);
-    void utf8(unsigned long cp);
-    bool console = is_console();
-    static bool is_console();
-    wchar_t wide[256];
-    size_t wide_len = 0;
-    wchar_t high = 0;
-#else
-    mbstate_t shift{};
-#endif
-    bytes out;
-};
-
-#if defined(_WIN32)
-bool line<wchar_t>::is_console()
-{
-    unsigned long mode;
-    const intptr_t h = _get_osfhandle(_fileno(stderr));
-    return h != -1 && h != -2 && GetConsoleMode(reinterpret_cast<void *>(h), &mode) != 0;
-}
-
-void line<wchar_t>::write_console(bool last)
-{
-    out.lock(); // the stream's lock, and what the program left in it written first
-    void *const h = reinterpret_cast<void *>(_get_osfhandle(_fileno(stderr)));
-    const wchar_t *s = wide;
-    size_t n = wide_len;
-    while (n > 0) {
-        unsigned long w = 0;
-        if (WriteConsoleW(h, s, static_cast<unsigned long>(n), &w, nullptr) == 0 || w == 0)
-            break; // nothing else to write it to: the console was the stream
-        s += w;
-        n -= w;
-    }
-    wide_len = 0;
-    if (last)
-        out.end();
-}
-
-void line<wchar_t>::utf8(unsigned long cp)
-{
-    char b[4];
-    size_t n;
-    if (cp < 0x80) {
-        b[0] = static_cast<char>(cp);
-        n = 1;
-    } else if (cp < 0x800) {
-        b[0] = static_cast<char>(0xC0 | cp >> 6);
-        b[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        n = 2;
-    } else if (cp < 0x10000) {
-        b[0] = static_cast<char>(0xE0 | cp >> 12);
-        b[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        b[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        n = 3;
-    } else {
-        b[0] = static_cast<char>(0xF0 | cp >> 18);
-        b[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        b[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        b[3] = static_cast<char>(0x80 | (cp & 0x3F));
-        n = 4;
-    }
-    out.put(b, n);
-}
-
-line<wchar_t> &line<wchar_t>::put(wchar_t ch)
-{
-    if (console) {
-        if (wide_len == sizeof wide / sizeof *wide - 1 && ch >= 0xD800 && ch < 0xDC00)
-            write_console(false); // a pair stays in one piece
-        else if (wide_len == sizeof wide / sizeof *wide)
-            write_console(false);
-        wide[wide_len++] = ch;
-        return *this;
-    }
-    const bool is_high = ch >= 0xD800 && ch < 0xDC00, is_low = ch >= 0xDC00 && ch < 0xE000;
-    if (high != 0 && is_low) {
-        utf8(0x10000 + ((static_cast<unsigned long>(high) - 0xD800) << 10) + (static_cast<unsigned long>(ch) - 0xDC00));
-        high = 0;
-        return *this;
-    }
-    if (high != 0)
-        utf8('?');
-    high = is_high ? ch : 0;
-    if (!is_high)
-        utf8(is_low ? '?' : static_cast<unsigned long>(ch));
-    return *this;
-}
-
-void line<wchar_t>::end()
-{
-    put(L'\n');
-    if (console) {
-        write_console(true);
-        return;
-    }
-    out.end();
-}
-#else
-line<wchar_t> &line<wchar_t>::put(wchar_t ch)
-{
-    char b[MB_LEN_MAX];
-    size_t n = wcrtomb(b, ch, &shift);
-    if (n == static_cast<size_t>(-1)) {
-        shift = mbstate_t{};
-        b[0] = '?';
-        n = 1;
-    }
-    out.put(b, n);
-    return *this;
-}
-
-// The newline in the encoding's initial shift state, so that the next
-// line starts there too.
-void line<wchar_t>::end()
-{
-    char b[MB_LEN_MAX];
-    const size_t n = wcrtomb(b, L'\0', &shift);
-    if (n != static_cast<size_t>(-1) && n > 1)
-        out.put(b, n - 1); // the shift sequence, without the NUL
-    put(L'\n');
-    out.end();
-}
-#endif
 
 // One call on the state st.  A new scan starts on another vector or
 // another count, and only then; the option string plays no part.

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
+// $Id$
 // The help text and the check of the docs, from the option string and the
 // table; the completions' scripts are in completion.cpp.
 #include "help.h"
+#include "lines.h" // columns: the width a terminal gives UTF-8
 
 // C headers only: the library builds where the C runtime is all there is.
-#include <string.h> // strcmp, strlen, memcpy
+#include <limits.h> // INT_MAX: the widest COLUMNS
+#include <stdio.h>  // fwrite, fflush
+#include <stdlib.h> // getenv: COLUMNS
+#include <string.h> // strcmp, strlen, memchr, memcpy
 
 namespace optscan::detail {
 namespace {
@@ -177,7 +182,160 @@ extern "C" const char *optscan_doc_check(const char *optstring, const option *ta
     return nullptr;
 }
 
-extern "C" int optscan_help(FILE *out, const char *, const option *, const optscan_doc *, int) noexcept
+namespace {
+
+// The help's output: the first failed write ends it, and is remembered.
+struct writer {
+    FILE *out;
+    bool failed;
+
+    void put(const char *s, size_t n)
+    {
+        if (!failed && n != 0 && fwrite(s, 1, n, out) != n)
+            failed = true;
+    }
+    void put(const char *s) { put(s, strlen(s)); }
+    void spaces(size_t n)
+    {
+        static const char blank[] = "                                ";
+        for (; n > sizeof blank - 1; n -= sizeof blank - 1)
+            put(blank, sizeof blank - 1);
+        put(blank, n);
+    }
+};
+
+// Where no synopsis is longer, its text follows on its line.
+constexpr size_t short_synopsis = 24;
+
+// The synopsis of o, in the columns it takes, written too unless w is
+// null: "-o, --output=FILE", "-c, --color[=WHEN]", "-x NAME", "-x[NAME]",
+// "    --dry-run" (four spaces where a letter would stand).
+size_t synopsis(const described &o, const optscan_doc &d, writer *w)
 {
-    return out != nullptr && fflush(out) == 0 ? 0 : -1;
+    const char letter[3] = {'-', static_cast<char>(o.letter), '\0'};
+    const char *arg = d.arg != nullptr ? d.arg : "ARG";
+    const char *pieces[5] = {};
+    size_t n = 0;
+    pieces[n++] = o.letter == 0 ? "    --" : letter;
+    if (o.letter != 0 && o.name != nullptr)
+        pieces[n++] = ", --";
+    if (o.name != nullptr)
+        pieces[n++] = o.name;
+    if (o.has_arg == required_argument || o.has_arg == optional_argument) {
+        const bool optional = o.has_arg == optional_argument;
+        pieces[n++] = o.name != nullptr ? (optional ? "[=" : "=") : (optional ? "[" : " ");
+        pieces[n++] = arg;
+    }
+    size_t cols = 0;
+    for (size_t i = 0; i < n; ++i) {
+        cols += columns(pieces[i], strlen(pieces[i]));
+        if (w != nullptr)
+            w->put(pieces[i]);
+    }
+    if (o.has_arg == optional_argument) {
+        ++cols;
+        if (w != nullptr)
+            w->put("]", 1);
+    }
+    return cols;
+}
+
+// The width 0 stands for: COLUMNS when it holds a number from 20 up.
+size_t terminal_width()
+{
+    const char *c = getenv("COLUMNS");
+    size_t n = 0;
+    if (c == nullptr || *c == '\0')
+        return 80;
+    for (; *c >= '0' && *c <= '9'; ++c)
+        n = n > INT_MAX / 10 ? INT_MAX : n * 10 + static_cast<size_t>(*c - '0');
+    return *c == '\0' && n >= 20 ? n : 80;
+}
+
+// Writes text from the column at (the text column, where the synopsis
+// left the line), wrapped at spaces within width columns; a word wider
+// than the room stands alone.  Each newline in the text ends a line, and
+// the next word starts one in the text column: no line ends in spaces.
+void text(writer &w, const char *t, size_t at, size_t width)
+{
+    size_t col = at;
+    bool first = true; // no word on the line yet
+    size_t breaks = 0; // newlines of the text before the next word
+    while (*t != '\0') {
+        const char *gap = t;
+        while (*t == ' ')
+            ++t;
+        if (*t == '\n') {
+            ++t;
+            ++breaks;
+            continue;
+        }
+        const char *word = t;
+        while (*t != '\0' && *t != ' ' && *t != '\n')
+            ++t;
+        if (word == t)
+            break; // spaces at the end
+        const size_t gap_cols = first ? 0 : static_cast<size_t>(word - gap);
+        const size_t cols = columns(word, static_cast<size_t>(t - word));
+        if (breaks == 0 && !first && col + gap_cols + cols > width)
+            breaks = 1;
+        if (breaks != 0) {
+            for (; breaks != 0; --breaks)
+                w.put("\n", 1);
+            w.spaces(at);
+            col = at;
+        } else if (!first) {
+            w.put(gap, gap_cols);
+            col += gap_cols;
+        }
+        w.put(word, static_cast<size_t>(t - word));
+        col += cols;
+        first = false;
+    }
+}
+
+} // namespace
+
+// Two passes over the docs: the text column, from the synopses, then the
+// entries.  A doc that names no option is left out (the docs' check
+// reports it).
+extern "C" int optscan_help(FILE *out, const char *optstring, const option *table, const optscan_doc *docs,
+                            int width) noexcept
+{
+    if (out == nullptr)
+        return -1;
+    const size_t w_cols = width > 0 ? static_cast<size_t>(width) : terminal_width();
+    size_t longest = 0;
+    for (const optscan_doc *d = docs; d != nullptr && d->option != nullptr; ++d) {
+        described o;
+        if (describe(optstring, table, d->option, o)) {
+            const size_t cols = synopsis(o, *d, nullptr);
+            if (cols <= short_synopsis && cols > longest)
+                longest = cols;
+        }
+    }
+    const size_t at = 2 + longest + 2; // the text column
+    writer w{out, false};
+    for (const optscan_doc *d = docs; d != nullptr && d->option != nullptr && !w.failed; ++d) {
+        described o;
+        if (!describe(optstring, table, d->option, o))
+            continue;
+        w.put("  ", 2);
+        const size_t cols = synopsis(o, *d, &w);
+        const char *t = d->text != nullptr ? d->text : "";
+        while (*t == ' ')
+            ++t;
+        const bool has_text = *t != '\0';
+        if (has_text) {
+            if (cols > short_synopsis) {
+                w.put("\n", 1);
+                w.spaces(at);
+            } else {
+                w.spaces(at - 2 - cols);
+            }
+            text(w, d->text, at, w_cols);
+        }
+        w.put("\n", 1);
+    }
+    return fflush(out) == 0 && !w.failed ? 0 : -1;
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// $Id$
 // What the help and the completions know of an option: read from the
 // option string and the table, which stay the truth; the docs only name.
 // The library's own header, never installed.

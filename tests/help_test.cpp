@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform.h"
+
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -123,6 +126,269 @@ TEST(DocCheck, AnswerStorage)
     const std::vector<optscan_doc> d = docs({"-v", "-o", "-c", "--dry-run", "--nothing"});
     EXPECT_EQ(optscan_doc_check("vo:c::", table, d.data()), d[4].option);
     EXPECT_STREQ(optscan_doc_check("vo:c::", table, d.data() + 1), "-v");
+}
+
+// The help's tables: every form of a synopsis; names of 18 and 19 letters,
+// whose synopses alone are 24 and 25 characters long.
+const option help_table[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"color", optional_argument, nullptr, 'c'},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"dry-run", no_argument, &f, 1},
+    {"name", required_argument, nullptr, 0},
+    {"aaaaaaaaaaaaaaaaaa", no_argument, nullptr, 0},
+    {"bbbbbbbbbbbbbbbbbbb", no_argument, nullptr, 0},
+    {nullptr, 0, nullptr, 0},
+};
+const char *const help_letters = "o:c::vx:y::";
+
+// A file of the test's own, for the help to write: another test may run
+// beside this one in the same directory.
+std::string out_path()
+{
+    return std::string("help_test.") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
+}
+
+// What optscan_help writes, read back from the file before the stream is
+// closed: it must have flushed it.  The stream's buffer outlasts the call.
+std::string help(std::vector<optscan_doc> d, int width, int expected_status = 0)
+{
+    const std::string path = out_path();
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return "(cannot open " + path + ")";
+    static char buffer[1 << 14];
+    std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+    EXPECT_EQ(optscan_help(out, help_letters, help_table, d.data(), width), expected_status);
+    std::string got;
+    if (std::FILE *in = std::fopen(path.c_str(), "rb")) {
+        char chunk[512];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            got.append(chunk, n);
+        std::fclose(in);
+    }
+    std::fclose(out);
+    std::remove(path.c_str());
+    return got;
+}
+
+// Docs of these options and texts.
+std::vector<optscan_doc> texts(std::initializer_list<optscan_doc> entries)
+{
+    std::vector<optscan_doc> d(entries);
+    d.push_back({nullptr, nullptr, nullptr, nullptr});
+    return d;
+}
+
+TEST(Help, Layout)
+{
+    struct row {
+        int line;
+        std::vector<optscan_doc> docs;
+        int width;
+        const char *bytes;
+    };
+    const row rows[] = {
+        // Every form; the docs' order; the texts two after the longest.
+        {__LINE__,
+         texts({{"-o", "FILE", nullptr, "write to FILE"},
+                {"--color", "WHEN", "auto always never", "colour"},
+                {"-v", nullptr, nullptr, "more"},
+                {"-x", "NAME", nullptr, "x"},
+                {"-y", "NAME", nullptr, "y"},
+                {"--dry-run", nullptr, nullptr, "nothing"},
+                {"--name", nullptr, nullptr, "name"}}),
+         80,
+         "  -o, --output=FILE   write to FILE\n"
+         "  -c, --color[=WHEN]  colour\n"
+         "  -v, --verbose       more\n"
+         "  -x NAME             x\n"
+         "  -y[NAME]            y\n"
+         "      --dry-run       nothing\n"
+         "      --name=ARG      name\n"},
+        {__LINE__,
+         texts({{"--name", "N", nullptr, "name"}, {"--output", nullptr, nullptr, "out"}, {"-c", nullptr, nullptr, "c"}}),
+         80,
+         "      --name=N       name\n"
+         "  -o, --output=ARG   out\n"
+         "  -c, --color[=ARG]  c\n"},
+        // A doc naming no option is left out; without a text, the synopsis alone.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, nullptr},
+                {"--nothing", nullptr, nullptr, "a very long text that is never seen"},
+                {"-x", "N", nullptr, ""},
+                {"-y", "N", nullptr, "   "},
+                {"--dry-run", nullptr, nullptr, "nothing"}}),
+         80,
+         "  -v, --verbose\n"
+         "  -x N\n"
+         "  -y[N]\n"
+         "      --dry-run  nothing\n"},
+        {__LINE__, texts({}), 80, ""},
+        // A synopsis of 24 characters sets the column; one of 25 stands alone.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "more"}, {"--aaaaaaaaaaaaaaaaaa", nullptr, nullptr, "a"}}),
+         80,
+         "  -v, --verbose             more\n"
+         "      --aaaaaaaaaaaaaaaaaa  a\n"},
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "more"}, {"--bbbbbbbbbbbbbbbbbbb", nullptr, nullptr, "b"}}),
+         80,
+         "  -v, --verbose  more\n"
+         "      --bbbbbbbbbbbbbbbbbbb\n"
+         "                 b\n"},
+        {__LINE__,
+         texts({{"--bbbbbbbbbbbbbbbbbbb", nullptr, nullptr, "b c"}, {"--dry-run", nullptr, nullptr, nullptr}}),
+         80,
+         "      --bbbbbbbbbbbbbbbbbbb\n"
+         "                 b c\n"
+         "      --dry-run\n"},
+        {__LINE__,
+         texts({{"--bbbbbbbbbbbbbbbbbbb", nullptr, nullptr, "only long ones"}}),
+         80,
+         "      --bbbbbbbbbbbbbbbbbbb\n"
+         "    only long ones\n"},
+        // Wrapped at spaces: a line of exactly the width, one column less.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "one two three four five six"}}),
+         30,
+         "  -v, --verbose  one two three\n"
+         "                 four five six\n"},
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "one two three four five six"}}),
+         29,
+         "  -v, --verbose  one two\n"
+         "                 three four\n"
+         "                 five six\n"},
+        // The spaces between words kept on a line, dropped at a break, and
+        // at either end; a newline starts a line in the text column.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "  one.  Two   three   "},
+                {"-x", nullptr, nullptr, "first line\nsecond"},
+                {"-y", nullptr, nullptr, "one\n\ntwo  \n"}}),
+         30,
+         "  -v, --verbose  one.  Two\n"
+         "                 three\n"
+         "  -x ARG         first line\n"
+         "                 second\n"
+         "  -y[ARG]        one\n"
+         "\n"
+         "                 two\n"},
+        // A word wider than the room stands alone, first on its line or not.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "a abcdefghijklmnopqrstu b"},
+                {"-x", nullptr, nullptr, "abcdefghijklmnopqrstu b"}}),
+         30,
+         "  -v, --verbose  a\n"
+         "                 abcdefghijklmnopqrstu\n"
+         "                 b\n"
+         "  -x ARG         abcdefghijklmnopqrstu\n"
+         "                 b\n"},
+        {__LINE__, texts({{"-v", nullptr, nullptr, "one two"}}), 1,
+         "  -v, --verbose  one\n"
+         "                 two\n"},
+        // Columns, not bytes: é is two bytes and one column, 中 three bytes and
+        // two columns.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9\xc3\xa9"}}),
+         30,
+         "  -v, --verbose  \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9\xc3\xa9\n"},
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87 \xe4\xb8\xad\xe6\x96\x87 x"}}),
+         30,
+         "  -v, --verbose  \xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87 \xe4\xb8\xad\xe6\x96\x87\n"
+         "                 x\n"},
+        // The same in an argument's name: 24 columns in 35 bytes, and 25
+        // columns in 19 characters.
+        {__LINE__,
+         texts({{"-o", "\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89", nullptr,
+                 "out"},
+                {"-v", nullptr, nullptr, "more"}}),
+         80,
+         "  -o, --output=\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89  out\n"
+         "  -v, --verbose             more\n"},
+        {__LINE__,
+         texts({{"-o", "\xe6\x96\x87\xe4\xbb\xb6\xe6\x96\x87\xe4\xbb\xb6\xe6\x96\x87\xe4\xbb\xb6", nullptr, "out"},
+                {"-v", nullptr, nullptr, "more"}}),
+         80,
+         "  -o, --output=\xe6\x96\x87\xe4\xbb\xb6\xe6\x96\x87\xe4\xbb\xb6\xe6\x96\x87\xe4\xbb\xb6\n"
+         "                 out\n"
+         "  -v, --verbose  more\n"},
+        // Fullwidth forms and Hangul are wide too; a stray byte is one column.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "\xef\xbc\xa1\xef\xbc\xa2\xef\xbc\xa3\xef\xbc\xa4 \xea\xb0\x80\xea\xb0\x80 x"},
+                {"-x", nullptr, nullptr, "\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7 \xe4\xb8 \x80\x80"}}),
+         30,
+         "  -v, --verbose  \xef\xbc\xa1\xef\xbc\xa2\xef\xbc\xa3\xef\xbc\xa4 \xea\xb0\x80\xea\xb0\x80\n"
+         "                 x\n"
+         "  -x ARG         \xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7 \xe4\xb8\n"
+         "                 \x80\x80\n"},
+    };
+    platform::unset_env("COLUMNS");
+    for (const row &r : rows)
+        EXPECT_EQ(help(r.docs, r.width), r.bytes) << "row at line " << r.line;
+}
+
+// Width 0 is the terminal's: COLUMNS when it holds a number from 20 up,
+// else 80.  A width given wins over COLUMNS.
+TEST(Help, TerminalWidth)
+{
+    const std::vector<optscan_doc> d = texts({{"-v", nullptr, nullptr, "one two three four five six"}});
+    const char *const line = "  -v, --verbose  one two three four five six\n";
+    const char *const at_30 = "  -v, --verbose  one two three\n"
+                              "                 four five six\n";
+    const char *const at_20 = "  -v, --verbose  one\n"
+                              "                 two\n"
+                              "                 three\n"
+                              "                 four\n"
+                              "                 five\n"
+                              "                 six\n";
+    const char *const at_43 = "  -v, --verbose  one two three four five\n"
+                              "                 six\n";
+    struct row {
+        const char *columns; // null: not set
+        int width;
+        const char *bytes;
+    };
+    const row rows[] = {
+        {nullptr, 0, line},  {"30", 0, at_30},   {"0030", 0, at_30}, {"20", 0, at_20},
+        {"19", 0, line},     {"0", 0, line},     {"30x", 0, line},   {" 30", 0, line},
+        {"-30", 0, line},    {"abc", 0, line},   {"", 0, line},      {"99999999999999999999", 0, line},
+        {"20", 30, at_30},   {"30", 20, at_20},  {"30", -1, at_30},  {"30", 44, line},
+        {"30", 43, at_43},
+    };
+    for (const row &r : rows) {
+        if (r.columns == nullptr)
+            platform::unset_env("COLUMNS");
+        else if (*r.columns == '\0' && !platform::env_holds_empty)
+            continue; // the variable would be absent: the first row
+        else
+            platform::set_env("COLUMNS", r.columns);
+        EXPECT_EQ(help(d, r.width), r.bytes)
+            << "COLUMNS " << (r.columns != nullptr ? r.columns : "unset") << ", width " << r.width;
+    }
+    platform::unset_env("COLUMNS");
+}
+
+// A failed write gives -1: a stream opened for reading takes none, and a
+// full device fails at the flush, with the whole help in the buffer.
+TEST(Help, WriteFails)
+{
+    const std::vector<optscan_doc> d = texts({{"-v", nullptr, nullptr, "more"}});
+    const std::string path = out_path();
+    std::FILE *make = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(make, nullptr);
+    std::fclose(make);
+    std::FILE *in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(optscan_help(in, help_letters, help_table, d.data(), 80), -1);
+    std::fclose(in);
+    std::remove(path.c_str());
+    EXPECT_EQ(optscan_help(nullptr, help_letters, help_table, d.data(), 80), -1);
+    if (std::FILE *full = std::fopen("/dev/full", "wb")) {
+        EXPECT_EQ(optscan_help(full, help_letters, help_table, d.data(), 80), -1);
+        std::fclose(full);
+    }
 }
 
 } // namespace

@@ -12,7 +12,7 @@ separate_arguments(link_flags NATIVE_COMMAND "${LINK_FLAGS}")
 file(REMOVE_RECURSE ${WORK})
 foreach(dir IN ITEMS third_party/optscan compat)
     file(MAKE_DIRECTORY ${WORK}/${dir})
-    foreach(f IN ITEMS getopt.h getopt.cpp getopt_names.cpp help.h help.cpp completion.cpp)
+    foreach(f IN ITEMS getopt.h getopt.cpp getopt_names.cpp lines.h lines.cpp help.h help.cpp completion.cpp)
         file(COPY_FILE ${SRC}/src/${f} ${WORK}/${dir}/${f})
     endforeach()
 endforeach()
@@ -39,7 +39,7 @@ foreach(build IN ITEMS "scan|-Ithird_party|third_party/optscan|${SRC}/tests/cons
     list(GET parts 4 defs)
     string(MAKE_C_IDENTIFIER "${lib}" o)
     if(NOT EXISTS ${WORK}/${o}_getopt.obj)
-        foreach(f IN ITEMS getopt getopt_names help completion)
+        foreach(f IN ITEMS getopt getopt_names lines help completion)
             # compat/ on the library's include path too, where it is the program's <getopt.h>.
             set(lib_include "")
             if(lib STREQUAL "compat")
@@ -49,7 +49,7 @@ foreach(build IN ITEMS "scan|-Ithird_party|third_party/optscan|${SRC}/tests/cons
         endforeach()
     endif()
     run(${cl} ${include} ${defs} /c /Fo${name}.obj -- ${source})
-    run(${LINKER} /nologo /out:${name}.exe ${name}.obj ${o}_getopt.obj ${o}_getopt_names.obj ${o}_help.obj
-        ${o}_completion.obj ${link_flags})
+    run(${LINKER} /nologo /out:${name}.exe ${name}.obj ${o}_getopt.obj ${o}_getopt_names.obj ${o}_lines.obj
+        ${o}_help.obj ${o}_completion.obj ${link_flags})
     run(${EMULATOR} ${WORK}/${name}.exe)
 endforeach()

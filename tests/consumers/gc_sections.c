@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* A program that calls only getopt (GC_SCAN 1), only optscan_getopt (2),
- * or no scanner at all (0), for a link that drops unused sections: what
- * the first two hold beyond the third is what the scanner brought in
- * (see gc-sections.cmake). */
+ * only optscan_help (3), or none of the library (0), for a link that drops
+ * unused sections: what the others hold beyond the last is what the
+ * library brought in (see gc-sections.cmake). */
 #if GC_SCAN
 #include <optscan/getopt.h>
 #endif
@@ -17,6 +17,10 @@ int main(int argc, char **argv)
     struct optscan_state st = OPTSCAN_STATE_INIT;
     while (optscan_getopt(&st, argc, argv, "ab:") != -1)
         ++n;
+#elif GC_SCAN == 3
+    static const struct optscan_doc docs[] = {{"-a", 0, 0, "all"}, {"-b", "SIZE", 0, "block size"}, {0, 0, 0, 0}};
+    (void)argv;
+    n = optscan_help(stdout, "ab:", 0, docs, argc) + 1;
 #else
     n = argc > 1 && argv[1][0] == 'x';
 #endif

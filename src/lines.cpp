@@ -1,0 +1,334 @@
+// SPDX-License-Identifier: MIT
+// $Id$
+// How a diagnostic line leaves the process, with its platform differences:
+// the stream's lock, the write past the stream's buffer, the console and
+// UTF-8 on Windows, the locale's encoding elsewhere; and the columns a
+// terminal gives a line of UTF-8.
+
+#include "lines.h"
+
+// C headers only: the library builds where the C runtime is all there is.
+#include <limits.h> // INT_MAX: the most one write takes on Windows; MB_LEN_MAX
+#include <stdint.h> // uint_least32_t: the wide table; intptr_t: a Windows handle
+#include <stdio.h>  // fflush, fwrite and the stream locks
+#include <wchar.h>  // wcrtomb: the locale's encoding
+
+// Where the stream has a file below it, FILE_OF names it and WRITE_FILE
+// writes to it past the stream's buffer, whatever buffering the stream
+// has; a negative FILE_OF leaves the line to the stream, which is flushed
+// behind it.  FILES is 0 where no stream has a file below it (bare metal:
+// the stream is all there is), so that no code for files is left.  A
+// platform without stream locks has no threads to keep out.
+#if defined(_WIN32)
+#include <io.h> // _write, _get_osfhandle
+// Wide lines to a console.  Declared here as kernel32 has them: <windows.h>
+// brings far more, and some of it does not compile as C++ under clang-cl
+// against Wine's headers.
+extern "C" __declspec(dllimport) int __stdcall GetConsoleMode(void *console, unsigned long *mode);
+extern "C" __declspec(dllimport) int __stdcall WriteConsoleW(void *console, const void *text, unsigned long count,
+                                                             unsigned long *written, void *reserved);
+#define LOCK_STREAM(f) _lock_file(f)
+#define UNLOCK_STREAM(f) _unlock_file(f)
+#define FILES 1
+#define FILE_OF(f) _fileno(f)
+#define WRITE_FILE(fd, s, n) _write(fd, s, static_cast<unsigned>((n) < INT_MAX ? (n) : INT_MAX))
+#elif defined(__unix__) || defined(__APPLE__)
+#include <unistd.h> // write
+#define LOCK_STREAM(f) flockfile(f)
+#define UNLOCK_STREAM(f) funlockfile(f)
+#define FILES 1
+#define FILE_OF(f) fileno(f)
+#define WRITE_FILE(fd, s, n) ::write(fd, s, n)
+#else
+#define LOCK_STREAM(f) ((void)(f))
+#define UNLOCK_STREAM(f) ((void)(f))
+#define FILES 0
+#define FILE_OF(f) ((void)(f), -1)
+#define WRITE_FILE(fd, s, n) ((void)(fd), (void)(s), (void)(n), -1)
+#endif
+
+[[maybe_unused]] static const char ID[] = "$Id$";
+
+namespace optscan::detail {
+
+void bytes::end()
+{
+    flush();
+    if (fd < 0)
+        fflush(stderr);
+    UNLOCK_STREAM(stderr);
+}
+
+void bytes::lock()
+{
+    if (!locked) {
+        LOCK_STREAM(stderr);
+        locked = true;
+        fflush(stderr);
+        fd = FILE_OF(stderr);
+    }
+}
+
+void bytes::flush()
+{
+    lock();
+    write(buf, len);
+    len = 0;
+}
+
+// What the file refuses, or a signal keeps from it, goes to the stream
+// instead, for the rest of the line: the stream writes it when it can, or
+// meets the same refusal and keeps it in its error indicator for the
+// program.
+void bytes::write(const char *s, size_t n)
+{
+    while (FILES && fd >= 0 && n > 0) {
+        const auto w = WRITE_FILE(fd, s, n);
+        if (w > 0) {
+            s += w;
+            n -= static_cast<size_t>(w);
+        } else {
+            fd = -1;
+        }
+    }
+    if (n > 0)
+        fwrite(s, 1, n, stderr);
+}
+
+// A letter as its characters: one unit, or on a 16-bit wchar_t the
+// surrogate pair of a character beyond 0xFFFF.
+line<wchar_t> &line<wchar_t>::letter(int l)
+{
+    if (WCHAR_MAX <= 0xFFFF && l > 0xFFFF) {
+        const int v = l - 0x10000;
+        return put(static_cast<wchar_t>(0xD800 + (v >> 10))).put(static_cast<wchar_t>(0xDC00 + (v & 0x3FF)));
+    }
+    return put(static_cast<wchar_t>(l));
+}
+
+#if defined(_WIN32)
+bool line<wchar_t>::is_console()
+{
+    unsigned long mode;
+    const intptr_t h = _get_osfhandle(_fileno(stderr));
+    return h != -1 && h != -2 && GetConsoleMode(reinterpret_cast<void *>(h), &mode) != 0;
+}
+
+void line<wchar_t>::write_console(bool last)
+{
+    out.lock(); // the stream's lock, and what the program left in it written first
+    void *const h = reinterpret_cast<void *>(_get_osfhandle(_fileno(stderr)));
+    const wchar_t *s = wide;
+    size_t n = wide_len;
+    while (n > 0) {
+        unsigned long w = 0;
+        if (WriteConsoleW(h, s, static_cast<unsigned long>(n), &w, nullptr) == 0 || w == 0)
+            break; // nothing else to write it to: the console was the stream
+        s += w;
+        n -= w;
+    }
+    wide_len = 0;
+    if (last)
+        out.end();
+}
+
+void line<wchar_t>::utf8(unsigned long cp)
+{
+    char b[4];
+    size_t n;
+    if (cp < 0x80) {
+        b[0] = static_cast<char>(cp);
+        n = 1;
+    } else if (cp < 0x800) {
+        b[0] = static_cast<char>(0xC0 | cp >> 6);
+        b[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 2;
+    } else if (cp < 0x10000) {
+        b[0] = static_cast<char>(0xE0 | cp >> 12);
+        b[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        b[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 3;
+    } else {
+        b[0] = static_cast<char>(0xF0 | cp >> 18);
+        b[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        b[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        b[3] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 4;
+    }
+    out.put(b, n);
+}
+
+line<wchar_t> &line<wchar_t>::put(wchar_t ch)
+{
+    if (console) {
+        if (wide_len == sizeof wide / sizeof *wide - 1 && ch >= 0xD800 && ch < 0xDC00)
+            write_console(false); // a pair stays in one piece
+        else if (wide_len == sizeof wide / sizeof *wide)
+            write_console(false);
+        wide[wide_len++] = ch;
+        return *this;
+    }
+    const bool is_high = ch >= 0xD800 && ch < 0xDC00, is_low = ch >= 0xDC00 && ch < 0xE000;
+    if (high != 0 && is_low) {
+        utf8(0x10000 + ((static_cast<unsigned long>(high) - 0xD800) << 10) + (static_cast<unsigned long>(ch) - 0xDC00));
+        high = 0;
+        return *this;
+    }
+    if (high != 0)
+        utf8('?');
+    high = is_high ? ch : 0;
+    if (!is_high)
+        utf8(is_low ? '?' : static_cast<unsigned long>(ch));
+    return *this;
+}
+
+void line<wchar_t>::end()
+{
+    put(L'\n');
+    if (console) {
+        write_console(true);
+        return;
+    }
+    out.end();
+}
+#else
+line<wchar_t> &line<wchar_t>::put(wchar_t ch)
+{
+    char b[MB_LEN_MAX];
+    size_t n = wcrtomb(b, ch, &shift);
+    if (n == static_cast<size_t>(-1)) {
+        shift = mbstate_t{};
+        b[0] = '?';
+        n = 1;
+    }
+    out.put(b, n);
+    return *this;
+}
+
+// The newline in the encoding's initial shift state, so that the next
+// line starts there too.
+void line<wchar_t>::end()
+{
+    char b[MB_LEN_MAX];
+    const size_t n = wcrtomb(b, L'\0', &shift);
+    if (n != static_cast<size_t>(-1) && n > 1)
+        out.put(b, n - 1); // the shift sequence, without the NUL
+    put(L'\n');
+    out.end();
+}
+#endif
+
+namespace {
+
+// The characters of East_Asian_Width W and F, as sorted ranges that
+// neither overlap nor touch.  None lies below 0x1100.
+struct range {
+    uint_least32_t first, last;
+};
+constexpr range wide_ranges[] = {
+    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x23F0, 0x23F0},
+    {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},
+    {0x2693, 0x2693},   {0x26A1, 0x26A1},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},
+    {0x26CE, 0x26CE},   {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
+    {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},   {0x2728, 0x2728},
+    {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},   {0x2757, 0x2757},   {0x2795, 0x2797},
+    {0x27B0, 0x27B0},   {0x27BF, 0x27BF},   {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},
+    {0x2E80, 0x2E99},   {0x2E9B, 0x2EF3},   {0x2F00, 0x2FD5},   {0x2FF0, 0x2FFB},   {0x3000, 0x303E},
+    {0x3041, 0x3096},   {0x3099, 0x30FF},   {0x3105, 0x312F},   {0x3131, 0x318E},   {0x3190, 0x31E3},
+    {0x31F0, 0x321E},   {0x3220, 0x3247},   {0x3250, 0xA48C},   {0xA490, 0xA4C6},
+    {0xA960, 0xA97C},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE52},
+    {0xFE54, 0xFE66},   {0xFE68, 0xFE6B},   {0xFF01, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4},
+    {0x16FF0, 0x16FF1}, {0x17000, 0x187F7}, {0x18800, 0x18CD5}, {0x18D00, 0x18D08}, {0x1AFF0, 0x1AFF3},
+    {0x1AFF5, 0x1AFFB}, {0x1AFFD, 0x1AFFE}, {0x1B000, 0x1B122}, {0x1B132, 0x1B132}, {0x1B150, 0x1B152},
+    {0x1B155, 0x1B155}, {0x1B164, 0x1B167}, {0x1B170, 0x1B2FB}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF},
+    {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F202}, {0x1F210, 0x1F23B}, {0x1F240, 0x1F248},
+    {0x1F250, 0x1F251}, {0x1F260, 0x1F265}, {0x1F300, 0x1F320}, {0x1F32D, 0x1F335}, {0x1F337, 0x1F37C},
+    {0x1F37E, 0x1F393}, {0x1F3A0, 0x1F3CA}, {0x1F3CF, 0x1F3D3}, {0x1F3E0, 0x1F3F0}, {0x1F3F4, 0x1F3F4},
+    {0x1F3F8, 0x1F43E}, {0x1F440, 0x1F440}, {0x1F442, 0x1F4FC}, {0x1F4FF, 0x1F53D}, {0x1F54B, 0x1F54E},
+    {0x1F550, 0x1F567}, {0x1F57A, 0x1F57A}, {0x1F595, 0x1F596}, {0x1F5A4, 0x1F5A4}, {0x1F5FB, 0x1F64F},
+    {0x1F680, 0x1F6C5}, {0x1F6CC, 0x1F6CC}, {0x1F6D0, 0x1F6D2}, {0x1F6D5, 0x1F6D7}, {0x1F6DC, 0x1F6DF},
+    {0x1F6EB, 0x1F6EC}, {0x1F6F4, 0x1F6FC}, {0x1F7E0, 0x1F7EB}, {0x1F7F0, 0x1F7F0}, {0x1F90C, 0x1F93A},
+    {0x1F93C, 0x1F945}, {0x1F947, 0x1F9FF}, {0x1FA70, 0x1FA7C}, {0x1FA80, 0x1FA88}, {0x1FA90, 0x1FABD},
+    {0x1FABF, 0x1FAC5}, {0x1FACE, 0x1FADB}, {0x1FAE0, 0x1FAE8}, {0x1FAF0, 0x1FAF8}, {0x20000, 0x2FFFD},
+    {0x30000, 0x3FFFD},
+};
+
+bool is_wide(uint_least32_t cp)
+{
+    size_t lo = 0, hi = sizeof wide_ranges / sizeof *wide_ranges; // the range is in [lo, hi), if any
+    if (cp < wide_ranges[0].first)
+        return false;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (cp < wide_ranges[mid].first)
+            hi = mid;
+        else if (cp > wide_ranges[mid].last)
+            lo = mid + 1;
+        else
+            return true;
+    }
+    return false;
+}
+
+// The length of the character of UTF-8 that starts the n > 0 bytes at s,
+// and in cp its value; 0 when none does: a byte that no character starts
+// with, an overlong form, a surrogate, a value past 0x10FFFF, or a
+// sequence cut short.
+size_t decode(const unsigned char *s, size_t n, uint_least32_t &cp)
+{
+    const unsigned char b = s[0];
+    size_t len;
+    uint_least32_t least;
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    if (b < 0xC2 || b > 0xF4)
+        return 0; // a continuation byte, the lead of an overlong form, or past 0x10FFFF
+    if (b < 0xE0) {
+        len = 2;
+        cp = b & 0x1Fu;
+        least = 0x80;
+    } else if (b < 0xF0) {
+        len = 3;
+        cp = b & 0x0Fu;
+        least = 0x800;
+    } else {
+        len = 4;
+        cp = b & 0x07u;
+        least = 0x10000;
+    }
+    if (n < len)
+        return 0;
+    for (size_t i = 1; i < len; ++i) {
+        if ((s[i] & 0xC0) != 0x80)
+            return 0;
+        cp = cp << 6 | (s[i] & 0x3Fu);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
+        return 0;
+    return len;
+}
+
+} // namespace
+
+size_t columns(const char *s, size_t n)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    size_t cols = 0;
+    while (n > 0) {
+        uint_least32_t cp;
+        size_t len = decode(p, n, cp);
+        if (len == 0) {
+            len = 1;
+            ++cols;
+        } else {
+            cols += is_wide(cp) ? 2 : 1;
+        }
+        p += len;
+        n -= len;
+    }
+    return cols;
+}
+
+} // namespace optscan::detail

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+// $Id$
+// How a diagnostic line leaves the process: composed on the stack, written
+// with the stream locked in one write of up to 256 bytes, encoded for the
+// console or the locale; and the columns a line of UTF-8 takes.  Internal
+// to the library: not installed.
+#ifndef OPTSCAN_LINES_H
+#define OPTSCAN_LINES_H
+
+#include <stddef.h> // size_t
+#include <string.h> // strlen, memcpy
+#include <wchar.h>  // mbstate_t, wcslen
+
+namespace optscan::detail {
+
+// The bytes of one diagnostic line, composed on the stack and written
+// whole with one write of its own to the stream's file, so that lines of
+// several threads or processes never interleave; a longer line goes out in
+// pieces with the stream locked.  What the program left in the stream's
+// buffer goes out first, and the whole line has left the process when
+// end() returns, so that a program that ends at once afterwards loses
+// none of it.
+class bytes {
+public:
+    bytes() = default;
+    bytes(const bytes &) = delete;
+    bytes &operator=(const bytes &) = delete;
+
+    void put(const char *s, size_t n)
+    {
+        if (n > sizeof buf - len) {
+            flush();
+            if (n > sizeof buf) {
+                write(s, n);
+                return;
+            }
+        }
+        memcpy(buf + len, s, n);
+        len += n;
+    }
+    // Writes what is left of the line, which ends with its newline.
+    void end();
+    // The first write of a line locks the stream and empties its buffer.
+    void lock();
+
+private:
+    void flush();
+    void write(const char *s, size_t n);
+
+    char buf[256];
+    size_t len = 0;
+    bool locked = false;
+    int fd = -1; // the stream's file, once locked; -1: the stream itself
+};
+
+// One diagnostic line of a scan over Char: the program's name, the text,
+// the option as written.  The texts of the lines are ASCII, put as
+// const char *; names and letters come in the vector's own characters.
+template <class Char> class line;
+
+// Bytes go out as they are.
+template <> class line<char> {
+public:
+    // A program that gave no name (a null argv[0]) gets the line without
+    // one, rather than a made-up name.
+    explicit line(const char *prog)
+    {
+        if (prog != nullptr)
+            put(prog).put(": ");
+    }
+    line &put(const char *s) { return put(s, strlen(s)); }
+    line &put(char ch) { return put(&ch, 1); }
+    line &put(const char *s, size_t n)
+    {
+        out.put(s, n);
+        return *this;
+    }
+    line &letter(int l) { return put(static_cast<char>(l)); }
+    void end()
+    {
+        put('\n');
+        out.end();
+    }
+
+private:
+    bytes out;
+};
+
+// Wide characters go out encoded: on Windows as UTF-16 to a console, so
+// that every character shows, else as UTF-8; elsewhere in the locale's
+// multibyte encoding.  A character the encoding cannot hold is written
+// as '?', and so is half of a surrogate pair on its own.
+template <> class line<wchar_t> {
+public:
+    explicit line(const wchar_t *prog)
+    {
+        if (prog != nullptr)
+            put(prog).put(": ");
+    }
+    line &put(const char *ascii)
+    {
+        while (*ascii != '\0')
+            put(static_cast<wchar_t>(*ascii++));
+        return *this;
+    }
+    line &put(char ascii) { return put(static_cast<wchar_t>(ascii)); }
+    line &put(const wchar_t *s) { return put(s, wcslen(s)); }
+    line &put(const wchar_t *s, size_t n)
+    {
+        while (n-- > 0)
+            put(*s++);
+        return *this;
+    }
+    // A letter as the scan reads it: a character's value, whatever units
+    // it takes in a wchar_t.
+    line &letter(int l);
+    line &put(wchar_t ch);
+    void end();
+
+private:
+#if defined(_WIN32)
+    // A console takes the line as it is, in pieces of up to 256 units; for
+    // anything else a high surrogate waits for its partner, with which it
+    // is one character of UTF-8.
+    void write_console(bool last);
+    void utf8(unsigned long cp);
+    bool console = is_console();
+    static bool is_console();
+    wchar_t wide[256];
+    size_t wide_len = 0;
+    wchar_t high = 0;
+#else
+    mbstate_t shift{};
+#endif
+    bytes out;
+};
+
+// The columns a terminal gives the n bytes of UTF-8 at s: one a
+// character, two for an East Asian wide or fullwidth one (East_Asian_Width
+// W or F); a combining mark counts as any other.  A byte that starts no
+// valid character counts one.
+size_t columns(const char *s, size_t n);
+
+} // namespace optscan::detail
+
+#endif // OPTSCAN_LINES_H

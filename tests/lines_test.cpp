@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// The columns a terminal gives a text of UTF-8, as the help text counts
+// them: one a character, two a wide or fullwidth one, one each byte that
+// starts no valid character.  Built with the library's lines.cpp compiled
+// in, since columns() is internal and a shared library does not export it.
+
+#include "../src/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace {
+
+using namespace std::literals;
+
+struct row {
+    std::string_view text; // bytes, NULs included
+    size_t columns;
+};
+
+// Each expected count is the characters' widths added by hand.  A hex
+// escape runs on through hex digits: literals are split after one.
+const row rows[] = {
+    {""sv, 0},
+    {"abc"sv, 3},
+    {"a\0b"sv, 3},                        // a NUL is a byte like any other: the count is n
+    {"\x7f"sv, 1},                        // a control character: one
+    {"\xC3\xA9t\xC3\xA9"sv, 3},           // été: 2-byte characters
+    {"\xD0\xB6"sv, 1},                    // ж
+    {"\xCC\x81"sv, 1},                    // U+0301, combining: counted one
+    {"\xE2\x82\xAC"sv, 1},                // €: 3 bytes, narrow
+    {"\xE4\xB8\xAD" "x"sv, 3},            // 中x
+    {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"sv, 6}, // 日本語
+    {"\xE1\x84\x80\xE1\x85\x9F\xE1\x85\xA0"sv, 5}, // U+1100 and U+115F wide, U+1160 not
+    {"\xE3\x80\x80\xE3\x80\xBE\xE3\x80\xBF"sv, 5}, // U+3000 (F), U+303E wide; U+303F not
+    {"\xEA\xB0\x80\xED\x9E\xA3\xED\x9E\xA4"sv, 5}, // 가 U+AC00, U+D7A3 wide; U+D7A4 not
+    {"\xEF\xBC\xA1\xEF\xBD\xA1"sv, 3},    // U+FF21 fullwidth A, U+FF61 halfwidth
+    {"\xEF\xBF\xA6\xEF\xBF\xA7"sv, 3},    // U+FFE6 fullwidth, U+FFE7 not
+    {"\xEA\x80\x80\xE2\xBA\x80"sv, 4},    // U+A000, U+2E80
+    {"\xF0\x9F\x98\x80"sv, 2},            // U+1F600: 4 bytes, wide
+    {"\xF0\x9F\xA4\x94"sv, 2},            // U+1F914
+    {"\xF0\x9D\x84\x9E"sv, 1},            // U+1D11E: 4 bytes, narrow
+    {"\xF0\xA0\x80\x80\xF0\xAF\xBF\xBD\xF0\xAF\xBF\xBE"sv, 5}, // U+20000, U+2FFFD wide; U+2FFFE not
+    {"\xF0\xB0\x80\x80\xF0\xBF\xBF\xBD"sv, 4},                 // U+30000, U+3FFFD
+    {"\xF4\x8F\xBF\xBF"sv, 1},            // U+10FFFF, the last character
+    {"\x80"sv, 1},                        // a continuation byte alone
+    {"\xFF\xFE"sv, 2},                    // bytes no character starts with
+    {"\xC0\x80"sv, 2},                    // NUL, overlong
+    {"\xE0\x80\xAF"sv, 3},                // '/', overlong
+    {"\xF0\x8F\xBF\xBF"sv, 4},            // U+FFFF, overlong
+    {"\xED\xA0\x80"sv, 3},                // U+D800, a surrogate
+    {"\xF4\x90\x80\x80"sv, 4},            // 0x110000, past the last
+    {"\xF5\x80\x80\x80"sv, 4},            // a lead byte past the last
+    {"\xE4\xB8"sv, 2},                    // 中 cut short: each byte one
+    {"a\xF0\x9F\x98"sv, 4},               // U+1F600 cut short
+    {"\xE4\xB8\xE4\xB8\xAD"sv, 4},        // 中 cut short, then 中 whole
+    {"\xE4" "a\xB8"sv, 3},                // a lead byte, then no continuation
+    {"\xE4\xB8\xAD"sv.substr(0, 2), 2},   // a sequence cut short by the count
+};
+
+TEST(Columns, Table)
+{
+    for (const row &r : rows) {
+        std::string hex;
+        for (unsigned char b : r.text) {
+            static const char digits[] = "0123456789ABCDEF";
+            hex += digits[b >> 4];
+            hex += digits[b & 15];
+            hex += ' ';
+        }
+        EXPECT_EQ(optscan::detail::columns(r.text.data(), r.text.size()), r.columns) << "bytes: " << hex;
+    }
+}
+
+} // namespace
