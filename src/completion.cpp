@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// $Id$
 // The shell completion scripts, from the option string and the table.
 //
 // A script is one function for the program: the options as data (a word
@@ -10,27 +11,25 @@
 #include "help.h"
 
 // C headers only: the library builds where the C runtime is all there is.
-#include <string.h> // strcmp, strchr, strlen, strspn, strcspn
+#include <string.h> // strcmp, strlen, strcspn, memchr
 
 namespace optscan::detail {
 namespace {
 
 enum shell { bash, zsh, fish };
 
-// Every write goes through one place, which remembers a failure.
+// Every write goes through one place, which remembers a failure; fwrite
+// alone, as for the library's other output.
 struct writer {
     FILE *out;
     bool ok;
-    void put(const char *s)
+    void put(const char *s, size_t len)
     {
-        if (fputs(s, out) < 0)
+        if (len > 0 && fwrite(s, 1, len, out) != len)
             ok = false;
     }
-    void put(char c)
-    {
-        if (putc(c, out) == EOF)
-            ok = false;
-    }
+    void put(const char *s) { put(s, strlen(s)); }
+    void put(char c) { put(&c, 1); }
     void number(size_t n)
     {
         char digits[24];
@@ -52,7 +51,7 @@ bool usable(const char *prog)
         return false;
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(prog); *p != '\0'; ++p)
         if (!(*p >= 0x80 || (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
-              strchr("._+-", *p) != nullptr))
+              memchr("._+-", *p, 4) != nullptr))
             return false;
     return true;
 }
@@ -106,8 +105,8 @@ void quoted(writer &w, shell sh, const char *head, const char *s) { quoted(w, sh
 template <class F> void each_value(const char *values, F f)
 {
     for (const char *p = values; p != nullptr && *p != '\0';) {
-        const size_t skip = strspn(p, " \t\n");
-        p += skip;
+        while (*p == ' ' || *p == '\t' || *p == '\n')
+            ++p;
         const size_t len = strcspn(p, " \t\n");
         if (len > 0)
             f(p, len);
@@ -124,9 +123,9 @@ size_t count_values(const char *values)
 
 // One word of an option as the scan reads it: "-o", or "--output".
 struct word {
-    int letter;        // the letter, or 0 for a name
-    const char *name;  // the name, for a letter 0
-    int kind;          // 0 no argument, 1 required, 2 optional
+    int letter;             // the letter, or 0 for a name
+    const char *name;       // the name, for a letter null
+    int kind;               // 0 no argument, 1 required, 2 optional
     const optscan_doc *doc; // the doc that names its option, or null
 };
 
@@ -186,7 +185,7 @@ struct script {
 
     void open(const char *list)
     {
-        w.put(sh == fish ? "    set -l " : sh == zsh ? "    local -a " : "    local -a ");
+        w.put(sh == fish ? "    set -l " : "    local -a ");
         w.put(list);
         if (sh == zsh) {
             w.put("; ");
@@ -258,7 +257,6 @@ struct script {
 // once an operand ends the scan.  The word at the cursor is then an
 // option, the argument of pend's first (a word that does not begin with
 // '-'), an argument attached to its option, or an operand.
-
 const char bash_walk[] = R"sh(
     # The line up to the cursor in words, as the shell reads them: quotes
     # and backslashes removed; s is where the last one starts.
