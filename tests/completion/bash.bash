@@ -47,6 +47,8 @@ while IFS='|' read -r line _; do
     while [[ -n $kept && $COMP_WORDBREAKS != *"${kept: -1}"* ]]; do
         kept=${kept%?}
     done
+    # A word left to be continued, as "--output=", must not get a blank.
+    [[ ${#COMPREPLY[@]} == 1 && $COMPREPLY == *= && $options != *nospace* ]] && COMPREPLY+="+blank"
     printf '%s|' "$line"
     for reply in "${COMPREPLY[@]}"; do
         printf '%s ' "$kept$reply"

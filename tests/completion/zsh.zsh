@@ -15,16 +15,21 @@ zpty -w shell "PS1='' RPS1='' PS2='' COLUMNS=200 LINES=50; unset zle_bracketed_p
 zpty -w shell "autoload -Uz compinit && compinit -u -D; print ready''now"
 wait_for readynow
 # Every match that reaches compadd is noted, with its description, and
-# added; nothing is listed or inserted.  Ctrl-T then empties the line.
+# added; nothing is listed or inserted.  Ctrl-T then empties the line.  A
+# word left to be continued, as "--output=", must come without a blank
+# (-S ''): else the note says so.  (The shell typed to takes no comments.)
 zpty -w shell 'out='${(q)out}'
 compadd() {
     if (( ${@[(I)-[OAD]*]} )); then builtin compadd "$@"; return; fi
     local -a matched shown
-    local i
+    local i blank=+blank
     builtin compadd -O matched "$@"
     i=${@[(i)-d]}
     (( i < $# )) && shown=("${(@P)@[i+1]}")
+    i=${@[(i)-S]}
+    (( i < $# )) && [[ -z ${@[i+1]} ]] && blank=
     for i in $matched; do
+        [[ $i == *= ]] && i+=$blank
         print -r -- "match $IPREFIX$i" >>$out
     done
     for i in $shown; do
