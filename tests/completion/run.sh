@@ -61,7 +61,7 @@ status=0
 } >"$tmp/got" 2>"$tmp/errors"
 cat "$tmp/rows" "$tmp/stop" "$tmp/stop" "$tmp/named" "$tmp/none" >"$tmp/wanted"
 
-# Each row: its candidates in order, and the description where the row
+# Each row: its candidates, sorted, and the description where the row
 # gives one and the shell shows one.
 sorted() { tr ' ' '\n' <<<"$1" | sort -u | grep . | tr '\n' ' '; }
 failed=0
