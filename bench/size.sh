@@ -10,7 +10,8 @@
 #       program without a scanner;
 # for a program that calls only getopt, one that calls getopt_long, one on
 # states only (optscan_getopt), and two on wide states (optscan_wgetopt,
-# optscan_wgetopt_long, on a vector of their own); and the printf-family
+# optscan_wgetopt_long, on a vector of their own), and one that writes a
+# help text (optscan_help, two options, to stdout); and the printf-family
 # functions a program has that the one without a scanner lacks.
 set -eu
 export LC_ALL=C # one collation for sort, comm and join
@@ -70,6 +71,12 @@ int main(int argc, char **argv)
     return n;
 }
 P
+cat >help.c <<'P'
+#include <optscan/getopt.h>
+static const struct option longopts[] = {{"all", no_argument, 0, 'a'}, {"block", required_argument, 0, 'b'}, {0, 0, 0, 0}};
+static const struct optscan_doc docs[] = {{"-a", 0, 0, "every one"}, {"--block", "SIZE", 0, "blocks of SIZE bytes"}, {0, 0, 0, 0}};
+int main(int argc, char **argv) { (void)argv; return optscan_help(stdout, "ab:", longopts, docs, argc > 1 ? 40 : 0) != 0; }
+P
 
 # measure TARGET PREFIX CFLAGS LDFLAGS
 measure() {
@@ -85,15 +92,21 @@ measure() {
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/getopt.cpp" -o "$d/getopt_lib.o"
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/getopt_names.cpp" -o "$d/getopt_names.o"
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/lines.cpp" -o "$d/lines.o"
-    $nm --defined-only "$d/getopt_lib.o" "$d/getopt_names.o" "$d/lines.o" | awk 'NF == 3 { print $3 }' | sort -u >"$d/lib.names"
-    for p in none getopt getopt_long state wide wide_long; do
+    $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/help.cpp" -o "$d/help_lib.o"
+    $nm --defined-only "$d/getopt_lib.o" "$d/getopt_names.o" "$d/lines.o" "$d/help_lib.o" | awk 'NF == 3 { print $3 }' |
+        sort -u >"$d/lib.names"
+    for p in none getopt getopt_long state wide wide_long help; do
         $cc $flags -I. -c $p.c -o "$d/$p.o"
-        case $p in none) objs= ;; *) objs="$d/getopt_lib.o $d/getopt_names.o $d/lines.o" ;; esac
+        case $p in
+        none) objs= ;;
+        help) objs="$d/help_lib.o $d/lines.o" ;;
+        *) objs="$d/getopt_lib.o $d/getopt_names.o $d/lines.o" ;;
+        esac
         $cc $flags $ldflags -Wl,--gc-sections "$d/$p.o" $objs -o "$d/$p.elf"
         $nm "$d/$p.elf" | awk '{ print $NF }' | sort -u >"$d/$p.names"
     done
     base=$($size "$d/none.elf" | awk 'NR == 2 { print $4 }')
-    for p in getopt getopt_long state wide wide_long; do
+    for p in getopt getopt_long state wide wide_long help; do
         own=$($nm -S -t d --defined-only "$d/$p.elf" | awk 'NF == 4 { print $4, $1, $2 }' | sort -k1,1 |
               join - "$d/lib.names" | awk '!seen[$2]++ { s += $3 } END { print s + 0 }')
         total=$($size "$d/$p.elf" | awk 'NR == 2 { print $4 }')

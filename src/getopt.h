@@ -90,6 +90,7 @@
 
 #include <limits.h> /* any header of glibc's own defines __GLIBC__ */
 #include <stddef.h> /* size_t */
+#include <stdio.h>  /* FILE: where the help and the completion scripts go */
 
 /* The C library may declare these functions too, and C++ allows two
  * declarations only when both are noexcept or neither is: glibc's are
@@ -301,6 +302,43 @@ OPTSCAN_API int optscan_wsetflags(struct optscan_wstate *st, int flags) OPTSCAN_
 /* The library's version, "MAJOR.MINOR.PATCH": a program can compare it
  * with the OPTSCAN_VERSION_ macros of the header it was built with. */
 OPTSCAN_API const char *optscan_version(void) OPTSCAN_NOEXCEPT;
+
+/* Help and shell completions from the option string and the table, which
+ * stay the truth of what is scanned; the docs only describe.  A letter and
+ * an entry are one option when the option string holds the letter, the
+ * entry's flag is null and its val is the letter: its doc names either.
+ *
+ *     static const struct optscan_doc docs[] = {
+ *         {"-o", "FILE", NULL, "write to FILE"},
+ *         {"--color", "WHEN", "auto always never", "colour the output"},
+ *         {NULL, NULL, NULL, NULL},
+ *     };
+ *     optscan_help(stdout, "o:", longopts, docs, 0);
+ *
+ * Each function that writes flushes out, and gives 0, or -1 when a write
+ * failed.  They allocate nothing, and a program that calls none of them
+ * links none of their code. */
+struct optscan_doc {
+    const char *option; /* "-o" or "--output": the option it describes; null ends the docs */
+    const char *arg;    /* the argument's name as shown ("FILE"), or null */
+    const char *values; /* the words the argument may be ("auto always never"), or null */
+    const char *text;   /* what the option does */
+};
+
+/* Writes one entry per doc, its synopsis and its text wrapped within width
+ * columns (0: COLUMNS when it holds a number from 20 up, else 80). */
+OPTSCAN_API int optscan_help(FILE *out, const char *optstring, const struct option *table,
+                             const struct optscan_doc *docs, int width) OPTSCAN_NOEXCEPT;
+/* Writes the completion script of prog for shell "bash", "zsh" or "fish";
+ * -1, having written nothing, for another shell. */
+OPTSCAN_API int optscan_completion(FILE *out, const char *shell, const char *prog, const char *optstring,
+                                   const struct option *table, const struct optscan_doc *docs) OPTSCAN_NOEXCEPT;
+/* Null when every option has exactly one doc and every doc names an option;
+ * else the first option at fault, as a doc names it ("-i", "--nothing"),
+ * the options before the docs.  The name of an option without a doc is
+ * the library's, until the next call. */
+OPTSCAN_API const char *optscan_doc_check(const char *optstring, const struct option *table,
+                                          const struct optscan_doc *docs) OPTSCAN_NOEXCEPT;
 
 #ifdef __cplusplus
 } /* extern "C" */

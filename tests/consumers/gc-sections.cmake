@@ -4,9 +4,12 @@ cmake_minimum_required(VERSION 3.25)
 # calls no scanner, PROGRAMS (a list) the same program calling only getopt
 # or only optscan_getopt: beyond NONE's, their symbols may name none of
 # the long-option code, nothing of the wide scan (whose symbols show it in
-# their types) and no printf-family function.  LONG (a list) holds the
-# programs that call only getopt_long: beyond NONE's, their symbols may
-# name nothing of getopt_long_only.  NM lists symbols.
+# their types), nothing of the help, the completions and the docs' check,
+# and no printf-family function.  LONG (a list) holds the programs that
+# call only getopt_long: beyond NONE's, their symbols may name nothing of
+# getopt_long_only.  HELP, when given, calls only optscan_help: beyond
+# NONE's, nothing of the scan, the completions, the docs' check or the
+# wide scan, and no printf-family function.  NM lists symbols.
 # With SKIP set, says why the check cannot run here, in the line that
 # marks the test skipped.
 if(SKIP)
@@ -29,16 +32,24 @@ function(names file out)
 endfunction()
 names(${NONE} none)
 set(problems "")
-foreach(program IN LISTS PROGRAMS)
+set(docs_code "optscan_(help|completion|doc_check)|optscan::detail::(describe|next|columns)")
+foreach(program IN LISTS PROGRAMS HELP)
+    if(program STREQUAL HELP)
+        set(own "optscan_help")
+        set(unused "getopt|optscan_(completion|doc_check)|[Ll]ong|match|suggest|distance|ambig|printf")
+    else()
+        set(own "getopt")
+        set(unused "[Ll]ong|match|suggest|distance|ambig|printf|${docs_code}")
+    endif()
     names(${program} found)
-    list(FILTER found INCLUDE REGEX "getopt")
+    list(FILTER found INCLUDE REGEX "${own}")
     if(NOT found)
-        string(APPEND problems "${program}: no scanner among its symbols\n")
+        string(APPEND problems "${program}: no ${own} among its symbols\n")
     endif()
     names(${program} extra)
     list(REMOVE_ITEM extra ${none})
     list(FILTER extra EXCLUDE REGEX "std::")
-    list(FILTER extra INCLUDE REGEX "[Ll]ong|match|suggest|distance|ambig|printf")
+    list(FILTER extra INCLUDE REGEX "${unused}")
     if(extra)
         list(JOIN extra " " extra)
         string(APPEND problems "${program} links what it never calls: ${extra}\n")
@@ -86,7 +97,10 @@ endforeach()
 if(problems)
     message(FATAL_ERROR "${problems}")
 endif()
-message("none of the long-option code and nothing of the wide scan in ${PROGRAMS}")
+message("none of the long-option code, nothing of the wide scan and nothing of the help in ${PROGRAMS}")
 if(LONG)
     message("nothing of getopt_long_only in ${LONG}")
+endif()
+if(HELP)
+    message("nothing of the scan in ${HELP}")
 endif()

@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* A program that calls only getopt (GC_SCAN 1), only optscan_getopt (2),
- * or no scanner at all (0), for a link that drops unused sections: what
- * the first two hold beyond the third is what the scanner brought in
- * (see gc-sections.cmake).  GC_SCAN 3 calls only getopt_long. */
+ * only getopt_long (3), only optscan_help (4), or none of the library (0),
+ * for a link that drops unused sections: what the others hold beyond the
+ * last is what the library brought in (see gc-sections.cmake). */
 #if GC_SCAN
 #include <optscan/getopt.h>
 #endif
@@ -21,6 +21,10 @@ int main(int argc, char **argv)
     static const struct option longopts[] = {{"all", no_argument, 0, 'a'}, {0, 0, 0, 0}};
     while (getopt_long(argc, argv, "ab:", longopts, 0) != -1)
         ++n;
+#elif GC_SCAN == 4
+    static const struct optscan_doc docs[] = {{"-a", 0, 0, "all"}, {"-b", "SIZE", 0, "block size"}, {0, 0, 0, 0}};
+    (void)argv;
+    n = optscan_help(stdout, "ab:", 0, docs, argc) + 1;
 #else
     n = argc > 1 && argv[1][0] == 'x';
 #endif

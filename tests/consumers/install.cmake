@@ -37,7 +37,11 @@ foreach(f IN ITEMS ${library}
                    ${MANDIR}/man3/optscan_winit.3
                    ${MANDIR}/man3/optscan_wsetflags.3
                    ${MANDIR}/man3/optscan_wstate.3
-                   ${MANDIR}/man3/optscan_woption.3)
+                   ${MANDIR}/man3/optscan_woption.3
+                   ${MANDIR}/man3/optscan_doc.3
+                   ${MANDIR}/man3/optscan_help.3
+                   ${MANDIR}/man3/optscan_completion.3
+                   ${MANDIR}/man3/optscan_doc_check.3)
     if(NOT EXISTS ${PREFIX}/${f})
         string(APPEND problems "missing: ${f}\n")
     endif()

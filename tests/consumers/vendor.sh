@@ -16,7 +16,7 @@
 # nothing but a few C library functions, a Windows program then imports no
 # C++ runtime DLL, and no scanner of the C library's is linked beside.  Last, a program that calls only getopt, or
 # only optscan_getopt, linked with unused sections dropped, holds none of
-# the long-option code, none of the wide scan, and no printf-family
+# the long-option code, none of the wide scan, none of the help, and no printf-family
 # function that the same program without a scanner lacks; one that calls
 # only optscan_wgetopt holds no narrow entry point and no long-option code.
 # A program that calls only getopt, linked against the shared C library
@@ -37,6 +37,7 @@ rm -rf "$work"
 mkdir -p "$work/third_party/optscan" "$work/compat"
 for dir in third_party/optscan compat; do
     cp "$src/src/getopt.h" "$src/src/getopt.cpp" "$src/src/getopt_names.cpp" "$src/src/lines.h" "$src/src/lines.cpp" "$work/$dir/"
+    cp "$src/src/help.h" "$src/src/help.cpp" "$src/src/completion.cpp" "$work/$dir/"
 done
 cp "$src/tests/consumers/scan.c" "$src/tests/consumers/own_getopt.c" "$src/tests/consumers/own_getopt.cpp" "$work/"
 cd "$work"
@@ -49,7 +50,7 @@ fail() {
 # compiler's own helpers and a sanitizer's hooks: output to stderr and its
 # file, string and memory functions, the environment, the stream's lock,
 # and for the wide lines the encoding and, on Windows, the console.
-allowed='^(__imp_)?(fwrite|fflush|_?fileno|_?write|stderr|__acrt_iob_func|__iob_func|_impure_ptr|strcmp|strncmp|strcspn|strlen|memmove|memcpy|memset|getenv|flockfile|funlockfile|_lock_file|_unlock_file|wcslen|wcrtomb|_get_osfhandle|GetConsoleMode|WriteConsoleW)$'
+allowed='^(__imp_)?(fwrite|fflush|_?fileno|_?write|stderr|__acrt_iob_func|__iob_func|_impure_ptr|strcmp|strncmp|strcspn|strlen|memchr|memmove|memcpy|memset|getenv|flockfile|funlockfile|_lock_file|_unlock_file|wcslen|wcrtomb|_get_osfhandle|GetConsoleMode|WriteConsoleW)$'
 helpers='^(__aeabi_[a-z0-9]+|__stack_chk_(fail|guard)|__chkstk_ms|__(u?(div|mod)|ashl|ashr|lshr|mul)[sdt]i3|_GLOBAL_OFFSET_TABLE_|__(a|ub|t|hwa|m)san_[A-Za-z0-9_]+|__sanitizer_[A-Za-z0-9_]+)$'
 only_c_library() {
     $nm --defined-only "$@" | awk 'NF == 3 { print $3 }' | sort -u >defined.names
@@ -67,9 +68,11 @@ set -x
 $cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/getopt.cpp -o getopt.o
 $cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/getopt_names.cpp -o getopt_names.o
 $cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/lines.cpp -o lines.o
-only_c_library getopt.o getopt_names.o lines.o
+$cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/help.cpp -o help.o
+$cxx ${CXXFLAGS:-} $lib_flags -c third_party/optscan/completion.cpp -o completion.o
+only_c_library getopt.o getopt_names.o lines.o help.o completion.o
 $cc ${CFLAGS:-} -Ithird_party -c scan.c -o scan.o
-$cc ${LDFLAGS:-} -Wl,-Map=scan.map scan.o getopt.o getopt_names.o lines.o -o scan.exe
+$cc ${LDFLAGS:-} -Wl,-Map=scan.map scan.o getopt.o getopt_names.o lines.o help.o completion.o -o scan.exe
 no_cxx_dll scan.exe
 # The C library's own scanner (newlib's, MinGW's) stays out of the link:
 # no archive member of a scanner's name, so no duplicate definitions.
@@ -79,14 +82,18 @@ no_cxx_dll scan.exe
 $cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/getopt.cpp -o compat_getopt.o
 $cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/getopt_names.cpp -o compat_getopt_names.o
 $cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/lines.cpp -o compat_lines.o
-only_c_library compat_getopt.o compat_getopt_names.o compat_lines.o
+$cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/help.cpp -o compat_help.o
+$cxx ${CXXFLAGS:-} $lib_flags -Icompat -c compat/completion.cpp -o compat_completion.o
+only_c_library compat_getopt.o compat_getopt_names.o compat_lines.o compat_help.o compat_completion.o
 for order in unistd_first unistd_after; do
     case $order in unistd_after) def=-DUNISTD_AFTER ;; *) def= ;; esac
     $cc ${CFLAGS:-} -std=c99 $def -Icompat -c own_getopt.c -o own_c_$order.o
-    $cc ${LDFLAGS:-} own_c_$order.o compat_getopt.o compat_getopt_names.o compat_lines.o -o own_c_$order.exe
+    $cc ${LDFLAGS:-} own_c_$order.o compat_getopt.o compat_getopt_names.o compat_lines.o compat_help.o \
+        compat_completion.o -o own_c_$order.exe
     "$@" ./own_c_$order.exe
     $cxx ${CXXFLAGS:-} -std=c++17 $def -Icompat -I. -c own_getopt.cpp -o own_cxx_$order.o
-    $cxx ${LDFLAGS:-} own_cxx_$order.o compat_getopt.o compat_getopt_names.o compat_lines.o -o own_cxx_$order.exe
+    $cxx ${LDFLAGS:-} own_cxx_$order.o compat_getopt.o compat_getopt_names.o compat_lines.o compat_help.o \
+        compat_completion.o -o own_cxx_$order.exe
     "$@" ./own_cxx_$order.exe
 done
 
@@ -101,6 +108,8 @@ gc_link="-static -Wl,--gc-sections $(printf '%s\n' ${LDFLAGS:-} | grep -v '^-fsa
 $cxx $gc_flags $lib_flags -c third_party/optscan/getopt.cpp -o gc_lib.o
 $cxx $gc_flags $lib_flags -c third_party/optscan/getopt_names.cpp -o gc_lib_names.o
 $cxx $gc_flags $lib_flags -c third_party/optscan/lines.cpp -o gc_lib_lines.o
+$cxx $gc_flags $lib_flags -c third_party/optscan/help.cpp -o gc_lib_help.o
+$cxx $gc_flags $lib_flags -c third_party/optscan/completion.cpp -o gc_lib_completion.o
 cat >gc_none.c <<'EOF'
 int main(int argc, char **argv) { return argc > 1 && argv[1][0] == 'x'; }
 EOF
@@ -136,7 +145,7 @@ EOF
 names() { $nm -C --defined-only "$1" | sed -E 's/^ *[0-9a-fA-F]* +[A-Za-z?-] +//; s/\(anonymous namespace\):://g; s/\(.*//; s/<.*//; s/.* //' | grep -v '^[.]' | sort -u; }
 for p in none getopt state wide; do
     $cc $gc_flags -Ithird_party -c gc_$p.c -o gc_$p.o
-    case $p in none) lib= ;; *) lib="gc_lib.o gc_lib_names.o gc_lib_lines.o" ;; esac
+    case $p in none) lib= ;; *) lib="gc_lib.o gc_lib_names.o gc_lib_lines.o gc_lib_help.o gc_lib_completion.o" ;; esac
     $cc $gc_link gc_$p.o $lib -o gc_$p.exe
 done
 names gc_none.exe >gc_none.names
@@ -144,7 +153,7 @@ for p in getopt state; do
     names gc_$p.exe >gc_$p.names
     grep -q "getopt" gc_$p.names || fail "gc_$p.exe: no scanner found among its symbols"
     extra=$(comm -13 gc_none.names gc_$p.names | grep -v 'std::' |
-            grep -Ei 'long|match|suggest|distance|ambig|printf' || true)
+            grep -Ei 'long|match|suggest|distance|ambig|printf|optscan_(help|completion|doc_check)|describe' || true)
     [ -z "$extra" ] || fail "gc_$p.exe links what it never calls:" $extra
     # The wide scan shows in the types of its symbols, which names() drops;
     # one at the address of a char function is that function, folded by
@@ -156,7 +165,7 @@ done
 names gc_wide.exe >gc_wide.names
 grep -q "optscan_wgetopt" gc_wide.names || fail "gc_wide.exe: no wide scanner found among its symbols"
 extra=$(comm -13 gc_none.names gc_wide.names | grep -v 'std::' |
-        grep -Ei 'long|match|suggest|distance|ambig|printf|^optscan_getopt|^getopt' || true)
+        grep -Ei 'long|match|suggest|distance|ambig|printf|^optscan_getopt|^getopt|optscan_(help|completion|doc_check)|describe' || true)
 [ -z "$extra" ] || fail "gc_wide.exe links what it never calls:" $extra
 narrow=$($nm -C gc_wide.exe | awk 'NF >= 3 { a = $1; $1 = ""; $2 = ""; if ($0 ~ /<char[,>]/) c[a] = $0; else n[a] = 1 }
                                    END { for (a in c) if (!(a in n)) print c[a] }')

@@ -1,0 +1,394 @@
+// SPDX-License-Identifier: MIT
+// The docs' check and the help text: which option a doc names, the first
+// option at fault, and the help's exact bytes at given widths.
+
+#include <optscan/getopt.h>
+
+#include <gtest/gtest.h>
+
+#include "platform.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+int f; // the flag of the tables' flag entries
+
+const option table[] = {
+    {"verbose", no_argument, nullptr, 'v'},
+    {"output", required_argument, nullptr, 'o'},
+    {"color", optional_argument, nullptr, 'c'},
+    {"dry-run", no_argument, &f, 1},
+    {nullptr, 0, nullptr, 0},
+};
+// A letter whose entry sets a flag: two options.  An entry of a letter the
+// option string lacks: a name alone.  A second entry of one letter: an
+// option of its own.
+const option flagged[] = {
+    {"quiet", no_argument, &f, 'q'},
+    {"xray", no_argument, nullptr, 'x'},
+    {"colour", optional_argument, nullptr, 'c'},
+    {"color", optional_argument, nullptr, 'c'},
+    {nullptr, 0, nullptr, 0},
+};
+// The letter takes no argument, its entry requires one.
+const option disagreeing[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {nullptr, 0, nullptr, 0},
+};
+const std::string long_name(200, 'n');
+const option long_named[] = {
+    {long_name.c_str(), no_argument, nullptr, 0},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Docs naming these options, without texts, ended by a null option.
+std::vector<optscan_doc> docs(std::initializer_list<const char *> names)
+{
+    std::vector<optscan_doc> d;
+    for (const char *n : names)
+        d.push_back({n, nullptr, nullptr, nullptr});
+    d.push_back({nullptr, nullptr, nullptr, nullptr});
+    return d;
+}
+
+TEST(DocCheck, FirstOptionAtFault)
+{
+    struct row {
+        int line;
+        const char *optstring;
+        const option *table;
+        std::vector<optscan_doc> docs;
+        const char *fault; // null: every option has its one doc
+    };
+    const row rows[] = {
+        {__LINE__, "vo:c::", table, docs({"-v", "--output", "-c", "--dry-run"}), nullptr},
+        {__LINE__, "vo:c::", table, docs({"--verbose", "-o", "--color", "--dry-run"}), nullptr},
+        {__LINE__, "vo:c::", table, docs({"--dry-run", "-c", "--output"}), "-v"},
+        {__LINE__, "vo:c::", table, docs({"-v", "-o", "-c"}), "--dry-run"},
+        {__LINE__, "vo:c::", table, docs({"-v", "-o", "-c", "--dry-run", "--nothing"}), "--nothing"},
+        {__LINE__, "vo:c::", table, docs({"-i", "-v", "-o", "-c", "--dry-run"}), "-i"},
+        // The options before the docs, in the order of the option string.
+        {__LINE__, "vo:c::", table, docs({"--nothing", "-v", "-c", "--dry-run"}), "-o"},
+        {__LINE__, "c::o:v", table, docs({"--nothing", "--dry-run"}), "-c"},
+        // Two docs of one option: the second, as it names it.
+        {__LINE__, "vo:c::", table, docs({"-v", "-o", "-c", "--output", "--dry-run"}), "--output"},
+        {__LINE__, "vo:c::", table, docs({"-v", "-o", "-c", "--dry-run", "--dry-run"}), "--dry-run"},
+        // Not quite an option: a doc of two letters, a name's prefix, the
+        // marker, a dash alone, ':', which the string only makes a letter.
+        {__LINE__, "vo:c::", table, docs({"-v", "-o", "-c", "--dry-run", "-vo"}), "-vo"},
+        {__LINE__, "vo:c::", table, docs({"-v", "-o", "-c", "--dry-run", "--verb"}), "--verb"},
+        {__LINE__, "vo:c::", table, docs({"-v", "-o", "-c", "--dry-run", "--"}), "--"},
+        {__LINE__, "vo:c::", table, docs({"-v", "-o", "-c", "--dry-run", "-"}), "-"},
+        {__LINE__, ":a", nullptr, docs({"-a", "-:"}), "-:"},
+        {__LINE__, "vo:c::", table, docs({"-v", "-o", "-c", "--dry-run", "verbose"}), "verbose"},
+        // A null table, as for getopt; no docs at all.
+        {__LINE__, "ab:", nullptr, docs({"-a", "-b"}), nullptr},
+        {__LINE__, "ab:", nullptr, docs({"-a", "-b", "--all"}), "--all"},
+        {__LINE__, "ab:", nullptr, {}, "-a"},
+        {__LINE__, "", table, docs({}), "--verbose"},
+        {__LINE__, "", nullptr, docs({}), nullptr},
+        // The string's modes are no letters; a letter given twice is one.
+        {__LINE__, "+:a", nullptr, docs({"-a"}), nullptr},
+        {__LINE__, "-ab", nullptr, docs({"-a", "-b"}), nullptr},
+        {__LINE__, "aba:", nullptr, docs({"-a", "-b"}), nullptr},
+        {__LINE__, "aba:", nullptr, docs({"-a", "-b", "-a"}), "-a"},
+        // Flag entries and second entries stand alone.
+        {__LINE__, "qc::", flagged, docs({"-q", "--quiet", "--xray", "-c", "--color"}), nullptr},
+        {__LINE__, "qc::", flagged, docs({"-q", "--quiet", "--xray", "--colour", "--color"}), nullptr},
+        {__LINE__, "qc::", flagged, docs({"--quiet", "--xray", "-c", "--color"}), "-q"},
+        {__LINE__, "qc::", flagged, docs({"-q", "--xray", "-c"}), "--quiet"},
+        {__LINE__, "qc::", flagged, docs({"-q", "--quiet", "--xray", "-c"}), "--color"},
+        {__LINE__, "qc::", flagged, docs({"-q", "--quiet", "--xray", "-c", "--color", "-x"}), "-x"},
+        // A letter and its entry disagree on the argument, whatever the docs.
+        {__LINE__, "o", disagreeing, docs({"-o"}), "-o"},
+        {__LINE__, "o::", disagreeing, docs({"--output"}), "-o"},
+        {__LINE__, "o:", disagreeing, docs({"--output"}), nullptr},
+        // A name longer than the answer holds: cut at 125 bytes.
+        {__LINE__, "", long_named, docs({}), nullptr},
+    };
+    for (const row &r : rows) {
+        const char *got = optscan_doc_check(r.optstring, r.table, r.docs.empty() ? nullptr : r.docs.data());
+        const std::string expected = r.table == long_named ? "--" + long_name.substr(0, 125)
+                                     : r.fault != nullptr  ? r.fault
+                                                           : "(null)";
+        EXPECT_EQ(got != nullptr ? std::string(got) : "(null)", expected) << "row at line " << r.line;
+    }
+}
+
+// What the answer points at lasts until the next call; the docs' own
+// strings are handed back themselves.
+TEST(DocCheck, AnswerStorage)
+{
+    const std::vector<optscan_doc> d = docs({"-v", "-o", "-c", "--dry-run", "--nothing"});
+    EXPECT_EQ(optscan_doc_check("vo:c::", table, d.data()), d[4].option);
+    EXPECT_STREQ(optscan_doc_check("vo:c::", table, d.data() + 1), "-v");
+}
+
+// The help's tables: every form of a synopsis; names of 18 and 19 letters,
+// whose synopses alone are 24 and 25 characters long.
+const option help_table[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"color", optional_argument, nullptr, 'c'},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"dry-run", no_argument, &f, 1},
+    {"name", required_argument, nullptr, 0},
+    {"aaaaaaaaaaaaaaaaaa", no_argument, nullptr, 0},
+    {"bbbbbbbbbbbbbbbbbbb", no_argument, nullptr, 0},
+    {nullptr, 0, nullptr, 0},
+};
+const char *const help_letters = "o:c::vx:y::";
+
+// A file of the test's own, for the help to write: another test may run
+// beside this one in the same directory.
+std::string out_path()
+{
+    return std::string("help_test.") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
+}
+
+// What optscan_help writes, read back from the file before the stream is
+// closed: it must have flushed it.  The stream's buffer outlasts the call.
+std::string help(std::vector<optscan_doc> d, int width, int expected_status = 0)
+{
+    const std::string path = out_path();
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return "(cannot open " + path + ")";
+    static char buffer[1 << 14];
+    std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+    EXPECT_EQ(optscan_help(out, help_letters, help_table, d.data(), width), expected_status);
+    std::string got;
+    if (std::FILE *in = std::fopen(path.c_str(), "rb")) {
+        char chunk[512];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            got.append(chunk, n);
+        std::fclose(in);
+    }
+    std::fclose(out);
+    std::remove(path.c_str());
+    return got;
+}
+
+// Docs of these options and texts.
+std::vector<optscan_doc> texts(std::initializer_list<optscan_doc> entries)
+{
+    std::vector<optscan_doc> d(entries);
+    d.push_back({nullptr, nullptr, nullptr, nullptr});
+    return d;
+}
+
+TEST(Help, Layout)
+{
+    struct row {
+        int line;
+        std::vector<optscan_doc> docs;
+        int width;
+        const char *bytes;
+    };
+    const row rows[] = {
+        // Every form; the docs' order; the texts two after the longest.
+        {__LINE__,
+         texts({{"-o", "FILE", nullptr, "write to FILE"},
+                {"--color", "WHEN", "auto always never", "colour"},
+                {"-v", nullptr, nullptr, "more"},
+                {"-x", "NAME", nullptr, "x"},
+                {"-y", "NAME", nullptr, "y"},
+                {"--dry-run", nullptr, nullptr, "nothing"},
+                {"--name", nullptr, nullptr, "name"}}),
+         80,
+         "  -o, --output=FILE   write to FILE\n"
+         "  -c, --color[=WHEN]  colour\n"
+         "  -v, --verbose       more\n"
+         "  -x NAME             x\n"
+         "  -y[NAME]            y\n"
+         "      --dry-run       nothing\n"
+         "      --name=ARG      name\n"},
+        {__LINE__,
+         texts({{"--name", "N", nullptr, "name"}, {"--output", nullptr, nullptr, "out"}, {"-c", nullptr, nullptr, "c"}}),
+         80,
+         "      --name=N       name\n"
+         "  -o, --output=ARG   out\n"
+         "  -c, --color[=ARG]  c\n"},
+        // A doc naming no option is left out; without a text, the synopsis alone.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, nullptr},
+                {"--nothing", nullptr, nullptr, "a very long text that is never seen"},
+                {"-x", "N", nullptr, ""},
+                {"-y", "N", nullptr, "   "},
+                {"--dry-run", nullptr, nullptr, "nothing"}}),
+         80,
+         "  -v, --verbose\n"
+         "  -x N\n"
+         "  -y[N]\n"
+         "      --dry-run  nothing\n"},
+        {__LINE__, texts({}), 80, ""},
+        // A synopsis of 24 characters sets the column; one of 25 stands alone.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "more"}, {"--aaaaaaaaaaaaaaaaaa", nullptr, nullptr, "a"}}),
+         80,
+         "  -v, --verbose             more\n"
+         "      --aaaaaaaaaaaaaaaaaa  a\n"},
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "more"}, {"--bbbbbbbbbbbbbbbbbbb", nullptr, nullptr, "b"}}),
+         80,
+         "  -v, --verbose  more\n"
+         "      --bbbbbbbbbbbbbbbbbbb\n"
+         "                 b\n"},
+        {__LINE__,
+         texts({{"--bbbbbbbbbbbbbbbbbbb", nullptr, nullptr, "b c"}, {"--dry-run", nullptr, nullptr, nullptr}}),
+         80,
+         "      --bbbbbbbbbbbbbbbbbbb\n"
+         "                 b c\n"
+         "      --dry-run\n"},
+        {__LINE__,
+         texts({{"--bbbbbbbbbbbbbbbbbbb", nullptr, nullptr, "only long ones"}}),
+         80,
+         "      --bbbbbbbbbbbbbbbbbbb\n"
+         "    only long ones\n"},
+        // Wrapped at spaces: a line of exactly the width, one column less.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "one two three four five six"}}),
+         30,
+         "  -v, --verbose  one two three\n"
+         "                 four five six\n"},
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "one two three four five six"}}),
+         29,
+         "  -v, --verbose  one two\n"
+         "                 three four\n"
+         "                 five six\n"},
+        // The spaces between words kept on a line, dropped at a break, and
+        // at either end; a newline starts a line in the text column.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "  one.  Two   three   "},
+                {"-x", nullptr, nullptr, "first line\nsecond"},
+                {"-y", nullptr, nullptr, "one\n\ntwo  \n"}}),
+         30,
+         "  -v, --verbose  one.  Two\n"
+         "                 three\n"
+         "  -x ARG         first line\n"
+         "                 second\n"
+         "  -y[ARG]        one\n"
+         "\n"
+         "                 two\n"},
+        // A word wider than the room stands alone, first on its line or not.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "a abcdefghijklmnopqrstu b"},
+                {"-x", nullptr, nullptr, "abcdefghijklmnopqrstu b"}}),
+         30,
+         "  -v, --verbose  a\n"
+         "                 abcdefghijklmnopqrstu\n"
+         "                 b\n"
+         "  -x ARG         abcdefghijklmnopqrstu\n"
+         "                 b\n"},
+        {__LINE__, texts({{"-v", nullptr, nullptr, "one two"}}), 1,
+         "  -v, --verbose  one\n"
+         "                 two\n"},
+        // Columns, not bytes: é is two bytes and one column, 中 three bytes and
+        // two columns.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9\xc3\xa9"}}),
+         30,
+         "  -v, --verbose  \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9\xc3\xa9\n"},
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87 \xe4\xb8\xad\xe6\x96\x87 x"}}),
+         30,
+         "  -v, --verbose  \xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87 \xe4\xb8\xad\xe6\x96\x87\n"
+         "                 x\n"},
+        // The same in an argument's name: 24 columns in 35 bytes, and 25
+        // columns in 19 characters.
+        {__LINE__,
+         texts({{"-o", "\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89", nullptr,
+                 "out"},
+                {"-v", nullptr, nullptr, "more"}}),
+         80,
+         "  -o, --output=\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89  out\n"
+         "  -v, --verbose             more\n"},
+        {__LINE__,
+         texts({{"-o", "\xe6\x96\x87\xe4\xbb\xb6\xe6\x96\x87\xe4\xbb\xb6\xe6\x96\x87\xe4\xbb\xb6", nullptr, "out"},
+                {"-v", nullptr, nullptr, "more"}}),
+         80,
+         "  -o, --output=\xe6\x96\x87\xe4\xbb\xb6\xe6\x96\x87\xe4\xbb\xb6\xe6\x96\x87\xe4\xbb\xb6\n"
+         "                 out\n"
+         "  -v, --verbose  more\n"},
+        // Fullwidth forms and Hangul are wide too; a stray byte is one column.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "\xef\xbc\xa1\xef\xbc\xa2\xef\xbc\xa3\xef\xbc\xa4 \xea\xb0\x80\xea\xb0\x80 x"},
+                {"-x", nullptr, nullptr, "\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7 \xe4\xb8 \x80\x80"}}),
+         30,
+         "  -v, --verbose  \xef\xbc\xa1\xef\xbc\xa2\xef\xbc\xa3\xef\xbc\xa4 \xea\xb0\x80\xea\xb0\x80\n"
+         "                 x\n"
+         "  -x ARG         \xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7 \xe4\xb8\n"
+         "                 \x80\x80\n"},
+    };
+    platform::unset_env("COLUMNS");
+    for (const row &r : rows)
+        EXPECT_EQ(help(r.docs, r.width), r.bytes) << "row at line " << r.line;
+}
+
+// Width 0 is the terminal's: COLUMNS when it holds a number from 20 up,
+// else 80.  A width given wins over COLUMNS.
+TEST(Help, TerminalWidth)
+{
+    const std::vector<optscan_doc> d = texts({{"-v", nullptr, nullptr, "one two three four five six"}});
+    const char *const line = "  -v, --verbose  one two three four five six\n";
+    const char *const at_30 = "  -v, --verbose  one two three\n"
+                              "                 four five six\n";
+    const char *const at_20 = "  -v, --verbose  one\n"
+                              "                 two\n"
+                              "                 three\n"
+                              "                 four\n"
+                              "                 five\n"
+                              "                 six\n";
+    const char *const at_43 = "  -v, --verbose  one two three four five\n"
+                              "                 six\n";
+    struct row {
+        const char *columns; // null: not set
+        int width;
+        const char *bytes;
+    };
+    const row rows[] = {
+        {nullptr, 0, line},  {"30", 0, at_30},   {"0030", 0, at_30}, {"20", 0, at_20},
+        {"19", 0, line},     {"0", 0, line},     {"30x", 0, line},   {" 30", 0, line},
+        {"-30", 0, line},    {"abc", 0, line},   {"", 0, line},      {"99999999999999999999", 0, line},
+        {"20", 30, at_30},   {"30", 20, at_20},  {"30", -1, at_30},  {"30", 44, line},
+        {"30", 43, at_43},
+    };
+    for (const row &r : rows) {
+        if (r.columns == nullptr)
+            platform::unset_env("COLUMNS");
+        else if (*r.columns == '\0' && !platform::env_holds_empty)
+            continue; // the variable would be absent: the first row
+        else
+            platform::set_env("COLUMNS", r.columns);
+        EXPECT_EQ(help(d, r.width), r.bytes)
+            << "COLUMNS " << (r.columns != nullptr ? r.columns : "unset") << ", width " << r.width;
+    }
+    platform::unset_env("COLUMNS");
+}
+
+// A failed write gives -1: a stream opened for reading takes none, and a
+// full device fails at the flush, with the whole help in the buffer.
+TEST(Help, WriteFails)
+{
+    const std::vector<optscan_doc> d = texts({{"-v", nullptr, nullptr, "more"}});
+    const std::string path = out_path();
+    std::FILE *make = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(make, nullptr);
+    std::fclose(make);
+    std::FILE *in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(optscan_help(in, help_letters, help_table, d.data(), 80), -1);
+    std::fclose(in);
+    std::remove(path.c_str());
+    EXPECT_EQ(optscan_help(nullptr, help_letters, help_table, d.data(), 80), -1);
+    if (std::FILE *full = std::fopen("/dev/full", "wb")) {
+        EXPECT_EQ(optscan_help(full, help_letters, help_table, d.data(), 80), -1);
+        std::fclose(full);
+    }
+}
+
+} // namespace
