@@ -22,12 +22,13 @@ int optreset = 0;
 }
 
 namespace optscan::detail {
-extern int names_flags; // what optscan_setflags sets for a null state
+// The process-wide scan, beside optscan_setflags, which sets its flags.
+extern optscan_state names_state;
 } // namespace optscan::detail
 
 namespace {
 
-optscan_state global = OPTSCAN_STATE_INIT;
+optscan_state &global = optscan::detail::names_state;
 
 // The variables around one call: what the caller may have set goes in
 // (opterr, optopt, optreset), and every public field comes back out.
@@ -44,35 +45,6 @@ template <class Scan> inline int with_variables(Scan scan)
     return result;
 }
 
-// The flags reach the state only where they matter, so that getopt alone
-// links nothing of them, and only when they changed since they last did:
-// the state keeps them, and nothing but these two calls sets them there.
-// The call that copies them is apart from the common path, which then
-// costs one compare and keeps no registers for it.
-int copied_flags = 0; // the flags the process-wide state holds
-
-#if defined(__GNUC__)
-#define NOINLINE [[gnu::noinline]]
-#elif defined(_MSC_VER)
-#define NOINLINE __declspec(noinline)
-#else
-#define NOINLINE
-#endif
-
-template <class Scan> NOINLINE int with_new_flags(Scan scan)
-{
-    copied_flags = optscan::detail::names_flags;
-    optscan_setflags(&global, copied_flags);
-    return with_variables(scan);
-}
-
-template <class Scan> inline int with_flags(Scan scan)
-{
-    if (optscan::detail::names_flags != copied_flags)
-        return with_new_flags(scan);
-    return with_variables(scan);
-}
-
 } // namespace
 
 extern "C" int getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW
@@ -83,7 +55,7 @@ extern "C" int getopt(int argc, char *const argv[], const char *optstring) OPTSC
 extern "C" int getopt_long(int argc, char *const argv[], const char *optstring, const struct option *longopts,
                            int *longindex) OPTSCAN_NOTHROW
 {
-    return with_flags([=](optscan_state *st) {
+    return with_variables([=](optscan_state *st) {
         return optscan_getopt_long(st, argc, argv, optstring, longopts, longindex);
     });
 }
@@ -91,7 +63,7 @@ extern "C" int getopt_long(int argc, char *const argv[], const char *optstring, 
 extern "C" int getopt_long_only(int argc, char *const argv[], const char *optstring,
                                 const struct option *longopts, int *longindex) OPTSCAN_NOTHROW
 {
-    return with_flags([=](optscan_state *st) {
+    return with_variables([=](optscan_state *st) {
         return optscan_getopt_long_only(st, argc, argv, optstring, longopts, longindex);
     });
 }
