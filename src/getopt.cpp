@@ -656,7 +656,10 @@ template <class Char> INLINE void reset(scan_state<Char> &s, Char **argv, int ar
 // must not pass one (stop_ahead).  Permute mode sets aside elements that
 // begin with '-' now: the scan ends where the set-aside ones start, and
 // stays ended, as it does where stop mode stopped at one, whatever a later
-// call's option string would make of them.
+// call's option string would make of them.  Stop mode reads an element as
+// ever when an earlier look-ahead took an argument behind it, which only
+// another option string or flags than that look-ahead's bring about: the
+// scan must not end in front of an element already used.
 template <class Char, bool Long> int pass_unknown(const call<Char> &c)
 {
     scan_state<Char> &s = c.s;
@@ -694,6 +697,13 @@ template <class Char, bool Long> int pass_unknown(const call<Char> &c)
             return 1;
         }
         if (m == stop) {
+            // The taken arguments are the elements up to argv_index2 that
+            // do not begin with '-'.
+            for (int i = s.argv_index + 1; i <= s.argv_index2; ++i) {
+                const Char *a = elem(c, i);
+                if (a != nullptr && a[0] != '-')
+                    return go_on;
+            }
             s.nonopt = end_from(c, s.argv_index) - s.argv_index;
             s.dashdash = marker_met;
             return -1;
