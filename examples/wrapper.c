@@ -8,11 +8,12 @@
  * begin with '-'.  "--" ends the wrapper's options, and goes to nobody. */
 #include <optscan/getopt.h>
 #include <stdio.h>
-#include <stdlib.h> /* malloc: the child's vector */
 #include <string.h>
 
 #ifdef _WIN32
 #include <process.h> /* _spawnvp */
+#include <stdint.h>  /* intptr_t: what it returns */
+#include <stdlib.h>  /* malloc: the quoted arguments */
 #else
 #include <unistd.h> /* execvp */
 #endif
@@ -64,8 +65,8 @@ int main(int argc, char *argv[])
         {"dry-run", no_argument, NULL, 'n'},
         {NULL, 0, NULL, 0},
     };
-    char **child;
-    int c, i, n = 0, program, dry_run = 0;
+    char **child, *name;
+    int c, i, program, dry_run = 0;
 
     /* Exact names: "--dry" might be an option of the program's. */
     optscan_setflags(NULL, OPTSCAN_PASS_UNKNOWN | OPTSCAN_EXACT_NAMES);
@@ -80,32 +81,31 @@ int main(int argc, char *argv[])
         fprintf(stderr, "usage: %s [-n|--dry-run] PROGRAM [ARGUMENT]...\n", argv[0]);
         return 2;
     }
-    if ((child = malloc(sizeof *child * (size_t)(argc - optind + 1))) == NULL)
-        return 1;
-    child[n++] = argv[program];
-    for (i = optind; i < argc; i++)
-        if (i != program)
-            child[n++] = argv[i];
-    child[n] = NULL;
+    /* The child's vector in place: the program first, then the rest of
+     * argv[optind..] in its order, up to argv's own null. */
+    name = argv[program];
+    memmove(argv + optind + 1, argv + optind, sizeof *argv * (size_t)(program - optind));
+    argv[optind] = name;
+    child = argv + optind;
     if (dry_run) {
-        for (i = 0; i < n; i++)
+        for (i = 0; child[i] != NULL; i++)
             printf(i ? " %s" : "%s", child[i]);
         printf("\n");
         return 0;
     }
     fflush(stdout);
 #ifdef _WIN32
-    for (i = 0; i < n; i++)
+    for (i = 0; child[i] != NULL; i++)
         if ((child[i] = quoted(child[i])) == NULL)
             return 1;
     {
-        const intptr_t status = _spawnvp(_P_WAIT, argv[program], (const char *const *)child);
+        const intptr_t status = _spawnvp(_P_WAIT, name, (const char *const *)child);
         if (status != -1)
             return (int)status;
     }
 #else
-    execvp(child[0], child);
+    execvp(name, child);
 #endif
-    fprintf(stderr, "%s: cannot start %s\n", argv[0], argv[program]);
+    fprintf(stderr, "%s: cannot start %s\n", argv[0], name);
     return 127;
 }

@@ -3,9 +3,10 @@ cmake_minimum_required(VERSION 3.25)
 # The source tree SOURCE_DIR configured in WORK_DIR as a first build is,
 # `cmake -B DIR` with nothing more than the compilers CC and CXX and the
 # GENERATOR: the tree is optimised and its test suite is on, listed by
-# ctest.  Without GoogleTest the library and the program still build and
-# ctest says why no test ran; with BUILD_TESTING=ON given, the
-# configuration stops with the hint instead.
+# ctest.  Without GoogleTest the library, the program and the examples
+# still build, and ctest runs the examples' tests and says why the suite
+# did not run; with BUILD_TESTING=ON given, the configuration stops with
+# the hint instead.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(base ${CMAKE_COMMAND} -S ${SOURCE_DIR} -G ${GENERATOR} -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX})
 set(problems "")
@@ -32,10 +33,10 @@ execute_process(COMMAND ${base} -B ${WORK_DIR}/no_gtest ${no_gtest} RESULT_VARIA
 if(NOT rc EQUAL 0 OR NOT out MATCHES "GoogleTest was not found")
     string(APPEND problems "without GoogleTest the plain configuration did not go on with a warning:\n${out}\n")
 else()
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/no_gtest --target optscan-demo
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/no_gtest
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT rc EQUAL 0)
-        string(APPEND problems "without GoogleTest the program did not build:\n${out}\n")
+        string(APPEND problems "without GoogleTest the library, the program and the examples did not build:\n${out}\n")
     endif()
     execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/no_gtest RESULT_VARIABLE rc
                     OUTPUT_VARIABLE out ERROR_VARIABLE out)
