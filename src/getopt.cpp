@@ -46,6 +46,25 @@
 #define COLD
 #endif
 
+// A pointer that threads may write at the same time, all with the same
+// value, while others read it: relaxed atomic loads and stores, which are
+// plain ones where pointers are lock-free.  A compiler with neither builtin
+// serves no threads here.
+#if defined(__GNUC__) || defined(__clang__)
+#define LOAD_SHARED(p) __atomic_load_n(&(p), __ATOMIC_RELAXED)
+#define STORE_SHARED(p, v) __atomic_store_n(&(p), (v), __ATOMIC_RELAXED)
+#elif defined(_MSC_VER)
+#include <intrin.h> // _InterlockedCompareExchangePointer, _InterlockedExchangePointer
+#define LOAD_SHARED(p)                                                                                               \
+    reinterpret_cast<decltype(p)>(_InterlockedCompareExchangePointer(reinterpret_cast<void *volatile *>(&(p)), nullptr, \
+                                                                     nullptr))
+#define STORE_SHARED(p, v)                                                                                           \
+    ((void)_InterlockedExchangePointer(reinterpret_cast<void *volatile *>(&(p)), reinterpret_cast<void *>(v)))
+#else
+#define LOAD_SHARED(p) (p)
+#define STORE_SHARED(p, v) ((void)((p) = (v)))
+#endif
+
 // How a diagnostic line leaves the process.  The stream is locked while
 // a line is written, so that other writers of it stay out between the
 // pieces of a long one; a platform without stream locks has no threads to
@@ -610,8 +629,23 @@ template <class Char> Char **tagged(Char **argv)
     return reinterpret_cast<Char **>(reinterpret_cast<uintptr_t>(argv) ^ 1);
 }
 
+// How a scan that passes options on reads its elements (pass_unknown), for
+// each kind of call: set by set_flags along with the flag, and before it,
+// so that a program that never sets the flag links none of that code.
+template <class Char, bool Long> struct passer {
+    using reader = int (*)(const call<Char> &c);
+    static reader fn;
+    static reader get() { return LOAD_SHARED(fn); }
+    static void set()
+    {
+        const reader pass_on = &pass_unknown<Char, Long>;
+        STORE_SHARED(fn, pass_on);
+    }
+};
+template <class Char, bool Long> typename passer<Char, Long>::reader passer<Char, Long>::fn = nullptr;
+
 // The calls the common path leaves: the first of a new scan, and every call
-// of a scan that passes options on, which reads its elements here first.
+// of a scan that passes options on, which reads its elements first.
 template <class Char, bool Long> NOINLINE int restart(const call<Char> &c)
 {
     scan_state<Char> &s = c.s;
@@ -622,10 +656,13 @@ template <class Char, bool Long> NOINLINE int restart(const call<Char> &c)
     }
     if ((s.mode & passing) == 0)
         return go_on;
+    const auto pass_on = passer<Char, Long>::get();
+    if (pass_on == nullptr)
+        return go_on;
     call<Char> own = c;
     if (own.optstring == nullptr)
         own.optstring = chars<Char>::empty();
-    return pass_unknown<Char, Long>(own);
+    return pass_on(own);
 }
 
 // The vector is tested here, once per scan.  A null argv[0] is only a
@@ -1262,6 +1299,10 @@ template <class Char> int set_flags(scan_state<Char> &s, int flags)
 {
     const int was = s.mode >> flag_shift;
     s.mode = (s.mode & (scan_bits | passing)) | flags << flag_shift;
+    if ((flags & OPTSCAN_PASS_UNKNOWN) != 0) {
+        passer<Char, false>::set();
+        passer<Char, true>::set();
+    }
     if ((flags & OPTSCAN_PASS_UNKNOWN) != 0 && (s.mode & passing) == 0) {
         s.mode |= passing;
         s.prev_argv = tagged(s.prev_argv);
