@@ -11,7 +11,8 @@
 //   bit 6       a null table (getopt_long and getopt_long_only)
 //   bit 7       through a state: the optscan_ function of the same kind
 //   field 1     the option string (byte 1 is dropped: it would be a letter
-//               that in-order mode's result 1 hides)
+//               that in-order mode's result 1 hides); a byte 1 in it asks
+//               for unknown options passed on (OPTSCAN_PASS_UNKNOWN)
 //   field 2     with getopt_long or getopt_long_only: the table, entries
 //               separated by ','; each one byte B, then the name.  B & 3
 //               is has_arg (3 stands for any other value), (B >> 2) & 3
@@ -56,13 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (char ch : fields[0])
         if (ch != '\1')
             c.optstring += ch;
+    if (fields[0].find('\1') != std::string::npos)
+        c.flags = OPTSCAN_PASS_UNKNOWN;
     std::size_t first_element = 1;
     const unsigned calls = (settings >> 4) & 3;
     if (calls == 1 || calls == 2) {
         c.calls = calls == 1 ? scan_check::form::long_names : scan_check::form::long_only;
         c.null_table = (settings & 64) != 0;
         if (fields.size() > 1 && !fields[1].empty() && fields[1][0] == ',')
-            c.flags = OPTSCAN_EXACT_NAMES;
+            c.flags |= OPTSCAN_EXACT_NAMES;
         if (fields.size() > 1 && !c.null_table) {
             // vals never -1 or 1, which the checker cannot tell from the end and an operand
             static const int vals[] = {'a', 'b', 'o', 'v', '?', 0, ':', 300, 'x', 'c', -2, 255, 'A', 'z', 2, 'q'};

@@ -15,6 +15,7 @@
 // C headers only: the library builds where the C runtime is all there is.
 #include <limits.h> // INT_MAX: the 1.0 scan state's offset
 #include <stddef.h> // size_t; offsetof: the 1.1 layout
+#include <stdint.h> // uintptr_t: the tag on the vector of a scan that passes options on
 #include <stdlib.h> // getenv: POSIXLY_CORRECT
 #include <string.h> // strcspn, memcpy, memmove
 #include <wchar.h>  // WCHAR_MAX: a letter of two units
@@ -43,6 +44,25 @@
 #define INLINE inline
 #define NOINLINE
 #define COLD
+#endif
+
+// A pointer that threads may write at the same time, all with the same
+// value, while others read it: relaxed atomic loads and stores, which are
+// plain ones where pointers are lock-free.  A compiler with neither builtin
+// serves no threads here.
+#if defined(__GNUC__) || defined(__clang__)
+#define LOAD_SHARED(p) __atomic_load_n(&(p), __ATOMIC_RELAXED)
+#define STORE_SHARED(p, v) __atomic_store_n(&(p), (v), __ATOMIC_RELAXED)
+#elif defined(_MSC_VER)
+#include <intrin.h> // _InterlockedCompareExchangePointer, _InterlockedExchangePointer
+#define LOAD_SHARED(p)                                                                                               \
+    reinterpret_cast<decltype(p)>(_InterlockedCompareExchangePointer(reinterpret_cast<void *volatile *>(&(p)), nullptr, \
+                                                                     nullptr))
+#define STORE_SHARED(p, v)                                                                                           \
+    ((void)_InterlockedExchangePointer(reinterpret_cast<void *volatile *>(&(p)), reinterpret_cast<void *>(v)))
+#else
+#define LOAD_SHARED(p) (p)
+#define STORE_SHARED(p, v) ((void)((p) = (v)))
 #endif
 
 // The smaller of two values, the first when they are equal.
@@ -123,13 +143,22 @@ enum : int { undecided, in_order, stop, permute };
 // a call needed its end.
 enum : int { ends_at_argc = 4 };
 
-// mode holds the ordering in its low bits, where the vector ends above
-// them, and the scan flags above both: a state has no other room.  The
-// reset clears the scan's bits and keeps the flags.
-constexpr int ordering_bits = 3, scan_bits = ordering_bits | ends_at_argc, flag_shift = 3;
-constexpr int known_flags = OPTSCAN_EXACT_NAMES;
-static_assert(permute <= ordering_bits && scan_bits < 1 << flag_shift && (INT_MAX >> flag_shift) >= known_flags,
-              "mode holds all three");
+// The scan passes unknown options on, or did since it started: each of its
+// calls takes the path out of line (see restart), however its flags change.
+enum : int { passing = 8 };
+
+// mode holds the ordering in its low bits, where the vector ends and
+// whether the scan passes options on above them, and the scan flags above
+// all three: a state has no other room.  The reset clears the scan's bits
+// and keeps the flags.
+constexpr int ordering_bits = 3, scan_bits = ordering_bits | ends_at_argc, flag_shift = 4;
+constexpr int known_flags = OPTSCAN_EXACT_NAMES | OPTSCAN_PASS_UNKNOWN;
+static_assert(permute <= ordering_bits && (scan_bits | passing) < 1 << flag_shift &&
+                  (INT_MAX >> flag_shift) >= known_flags,
+              "mode holds all four");
+
+// What restart hands back when pass is to read the element after all.
+constexpr int go_on = INT_MIN;
 
 // dashdash: the scan met the marker, or only a look-ahead passed it.
 enum : int { marker_met = 1, marker_passed = 2 };
@@ -154,13 +183,24 @@ struct found {
     bool ambiguous;
 };
 
-// In the order of one call, below: the reset rule, the pass, the letter,
-// the look-ahead, the element advance, the rotation; then the long option
-// (its match, the single-dash rule, the diagnostics and the suggestion).
-// Long is false for getopt: its calls never reach the long-option code, so
-// a program that links only getopt leaves that code out.
+// What a call makes of an option element, as pass will read it.
+struct reading {
+    bool passed_on;   // the whole element goes on as an operand
+    bool looks_ahead; // the call's option takes a separated argument
+};
+
+// In the order of one call, below: the reset rule, the elements passed on,
+// the pass, the letter, the look-ahead, the element advance, the rotation;
+// then the long option (its match, the single-dash rule, the diagnostics
+// and the suggestion).  Long is false for getopt: its calls never reach
+// the long-option code, so a program that links only getopt leaves that
+// code out.
 template <class Char, bool Long> INLINE int run(call<Char> &c, int *longindex);
+template <class Char, bool Long> NOINLINE int restart(const call<Char> &c);
 template <class Char> INLINE void reset(scan_state<Char> &s, Char **argv, int argc);
+template <class Char, bool Long> int pass_unknown(const call<Char> &c);
+template <class Char, bool Long> reading read(const call<Char> &c, const Char *e, size_t at);
+template <class Char, bool Long> void stop_ahead(const call<Char> &c);
 template <class Char, bool Long> inline int pass(call<Char> &c);
 template <class Char> COLD void report_letter(const call<Char> &c, const char *what, int letter);
 template <class Char> const Char *lookup(const Char *optstring, int letter);
@@ -174,7 +214,7 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
 template <class Char> COLD void report_option(const call<Char> &c, int dashes, const Char *name, const char *what);
 size_t name_length(const char *name);
 size_t name_length(const wchar_t *name);
-template <class Char> found match(const table_of<Char> *table, const Char *name, size_t len, bool exact);
+template <class Char> INLINE found match(const table_of<Char> *table, const Char *name, size_t len, bool exact);
 template <class Char>
 COLD void report_long(const call<Char> &c, const char *what, const Char *written, size_t len, const found &m);
 template <class Char> const Char *completion(const table_of<Char> *table, const Char *name, size_t len);
@@ -244,13 +284,13 @@ template <class Char, bool Long> INLINE int run(call<Char> &c, int *longindex)
 {
     state_of<Char> &st = c.st;
     scan_state<Char> &s = c.s;
-    if (st.optreset != 0 || c.argv != s.prev_argv || c.argc != s.prev_argc) {
-        st.optreset = 0;
-        reset(s, c.argv, c.argc);
-    }
+    int result = go_on;
+    if (st.optreset != 0 || c.argv != s.prev_argv || c.argc != s.prev_argc)
+        result = restart<Char, Long>(passed(c));
     if (c.optstring == nullptr)
         c.optstring = chars<Char>::empty();
-    const int result = pass<Char, Long>(c);
+    if (result == go_on)
+        result = pass<Char, Long>(c);
     // With no element, not even argv[0] is there to read, and optind is 0.
     if (result != -1)
         st.optind = s.argv_index;
@@ -261,6 +301,51 @@ template <class Char, bool Long> INLINE int run(call<Char> &c, int *longindex)
     if (c.entry != nullptr && longindex != nullptr)
         *longindex = static_cast<int>(c.entry - c.table);
     return result;
+}
+
+// The vector of a scan that passes options on, as the state holds it: its
+// lowest bit flipped, which that of a vector's address never is, so that
+// no call's vector equals it and every call of the scan comes to restart.
+template <class Char> Char **tagged(Char **argv)
+{
+    static_assert(alignof(Char *) >= 2, "a vector's address has its lowest bit clear");
+    return reinterpret_cast<Char **>(reinterpret_cast<uintptr_t>(argv) ^ 1);
+}
+
+// How a scan that passes options on reads its elements (pass_unknown), for
+// each kind of call: set by set_flags along with the flag, and before it,
+// so that a program that never sets the flag links none of that code.
+template <class Char, bool Long> struct passer {
+    using reader = int (*)(const call<Char> &c);
+    static reader fn;
+    static reader get() { return LOAD_SHARED(fn); }
+    static void set()
+    {
+        const reader pass_on = &pass_unknown<Char, Long>;
+        STORE_SHARED(fn, pass_on);
+    }
+};
+template <class Char, bool Long> typename passer<Char, Long>::reader passer<Char, Long>::fn = nullptr;
+
+// The calls the common path leaves: the first of a new scan, and every call
+// of a scan that passes options on, which reads its elements first.
+template <class Char, bool Long> NOINLINE int restart(const call<Char> &c)
+{
+    scan_state<Char> &s = c.s;
+    Char **const scanned = (s.mode & passing) != 0 ? tagged(s.prev_argv) : s.prev_argv;
+    if (c.st.optreset != 0 || c.argv != scanned || c.argc != s.prev_argc) {
+        c.st.optreset = 0;
+        reset(s, c.argv, c.argc);
+    }
+    if ((s.mode & passing) == 0)
+        return go_on;
+    const auto pass_on = passer<Char, Long>::get();
+    if (pass_on == nullptr)
+        return go_on;
+    call<Char> own = c;
+    if (own.optstring == nullptr)
+        own.optstring = chars<Char>::empty();
+    return pass_on(own);
 }
 
 // The vector is tested here, once per scan.  A null argv[0] is only a
@@ -276,8 +361,130 @@ template <class Char> INLINE void reset(scan_state<Char> &s, Char **argv, int ar
     s.argv_index2 = 1;
     s.opt_offset = 1;
     s.dashdash = 0;
-    s.mode &= ~scan_bits; // undecided, the end not found, the flags kept
+    s.mode &= ~(scan_bits | passing); // undecided, the end not found, the flags kept
     s.nonopt = 0;
+    if ((s.mode >> flag_shift & OPTSCAN_PASS_UNKNOWN) != 0) {
+        s.mode |= passing;
+        s.prev_argv = tagged(argv);
+    }
+}
+
+// A scan that passes unknown options on reads the element at the scan
+// position here, before pass, at every call: what it passes on is an
+// operand of the ordering from then on (handed back, where the scan stops,
+// or set aside), so that pass never reads it; in stop mode a look-ahead
+// must not pass one (stop_ahead).  Permute mode sets aside elements that
+// begin with '-' now: the scan ends where the set-aside ones start, and
+// stays ended, as it does where stop mode stopped at one, whatever a later
+// call's option string would make of them.  Stop mode reads an element as
+// ever when an earlier look-ahead took an argument behind it, which only
+// another option string or flags than that look-ahead's bring about: the
+// scan must not end in front of an element already used.
+template <class Char, bool Long> int pass_unknown(const call<Char> &c)
+{
+    scan_state<Char> &s = c.s;
+    c.st.optarg = nullptr;
+    for (;;) {
+        Char *const e = elem(c, s.argv_index);
+        if (e == nullptr)
+            return go_on;
+        if (s.nonopt > 0 && (s.mode & ordering_bits) == permute &&
+            s.argv_index >= end_from(c, s.argv_index) - s.nonopt) {
+            s.dashdash = marker_met;
+            return -1;
+        }
+        if (e[0] != '-' || e[1] == '\0' || s.dashdash == marker_met) {
+            // An operand: pass hands it back or stops at it; a run set aside
+            // here brings the next element here too.
+            if (mode(c) != permute)
+                return go_on;
+            if (permute_argv_once(c) != 0)
+                return -1;
+            continue;
+        }
+        if (is_marker(e))
+            return go_on;
+        const reading r = read<Char, Long>(c, e, s.opt_offset);
+        if (!r.passed_on) {
+            if (r.looks_ahead)
+                stop_ahead<Char, Long>(c);
+            return go_on;
+        }
+        const int m = mode(c);
+        if (m == in_order) {
+            c.st.optarg = e;
+            increment_index(c);
+            return 1;
+        }
+        if (m == stop) {
+            // The taken arguments are the elements up to argv_index2 that
+            // do not begin with '-'.
+            for (int i = s.argv_index + 1; i <= s.argv_index2; ++i) {
+                const Char *a = elem(c, i);
+                if (a != nullptr && a[0] != '-')
+                    return go_on;
+            }
+            s.nonopt = end_from(c, s.argv_index) - s.argv_index;
+            s.dashdash = marker_met;
+            return -1;
+        }
+        if (permute_argv_once(c) != 0)
+            return -1;
+    }
+}
+
+// What the call makes of the option element e, from its letter at `at`
+// (1 at its start), by the rules pass and long_option read it by.  Passed
+// on, with the flag, is an unknown long name that is not ambiguous, or a
+// letter element with an unknown letter among those the scan would hand
+// out: up to the first that takes an argument, which takes the rest.  An
+// element already begun goes on as letters: an unknown one among them is
+// reported, as ever.
+template <class Char, bool Long> reading read(const call<Char> &c, const Char *e, size_t at)
+{
+    const bool pass_on = (c.s.mode >> flag_shift & OPTSCAN_PASS_UNKNOWN) != 0;
+    size_t width;
+    if (Long && at == 1 && (e[1] == '-' || c.long_only)) {
+        const int dashes = e[1] == '-' ? 2 : 1;
+        const size_t len = name_length(e + dashes);
+        const found m = match(c.table, e + dashes, len, exact_names(c));
+        if (dashes == 2 || m.index >= 0 || lookup(c.optstring, chars<Char>::letter(e, 1, width)) == nullptr) {
+            if (m.index < 0)
+                return {pass_on && !m.ambiguous, false};
+            return {false, c.table[m.index].has_arg == required_argument && e[dashes + len] != '='};
+        }
+    }
+    for (size_t i = at;; i += width) {
+        const Char *place = lookup(c.optstring, chars<Char>::letter(e, i, width));
+        if (place == nullptr)
+            return {pass_on && at == 1, false};
+        const bool more = e[i + width] != '\0';
+        if (place[width] == ':')
+            return {false, i == at && !more && place[width + 1] != ':'};
+        if (!more || at != 1)
+            return {false, false};
+    }
+}
+
+// In stop mode the look-ahead stops at an element the call passes on, as
+// at an operand that begins with '-': the scan ends there, and an argument
+// behind it would be used twice.  It walks as look_ahead does, from where
+// the latest one stopped, over option elements; look_ahead then finds
+// argv_index2 on that element and stays there for the rest of the scan.
+// Behind the marker, or once stuck, look_ahead decides alone.
+template <class Char, bool Long> void stop_ahead(const call<Char> &c)
+{
+    scan_state<Char> &s = c.s;
+    int i = s.argv_index2 < s.argv_index ? s.argv_index : s.argv_index2;
+    const Char *e = elem(c, i);
+    if (e == nullptr || (i > s.argv_index && e[0] == '-') || s.dashdash != 0)
+        return;
+    while ((e = elem(c, ++i)) != nullptr && e[0] == '-' && e[1] != '\0' && !is_marker(e))
+        if (read<Char, Long>(c, e, 1).passed_on) {
+            if (mode(c) == stop)
+                s.argv_index2 = i;
+            return;
+        }
 }
 
 // One call from the start of a pass to its result.  The look-ahead, the
@@ -629,7 +836,7 @@ bool same_argument(int a, int b)
 // names are asked for, the one entry whose name begins with the written
 // one; several that would all give the same result (has_arg, flag and val)
 // count as the first of them.  An empty name matches nothing.
-template <class Char> found match(const table_of<Char> *table, const Char *name, size_t len, bool exact)
+template <class Char> INLINE found match(const table_of<Char> *table, const Char *name, size_t len, bool exact)
 {
     int first = -1;
     bool ambiguous = false;
@@ -772,11 +979,20 @@ call<Char> make_call(state_of<Char> *st, int argc, Char *const argv[], const Cha
     return call<Char>{*st, st->private_, argc, const_cast<Char **>(argv), optstring, table, long_only, nullptr};
 }
 
-// Sets the flags in a state's mode, as optscan_setflags says.
-int set_flags(int &mode, int flags)
+// Sets the flags of a state's scan, as optscan_setflags says.  With the
+// pass flag, the scan passes options on from its next call (see restart).
+template <class Char> int set_flags(scan_state<Char> &s, int flags)
 {
-    const int was = mode >> flag_shift;
-    mode = (mode & scan_bits) | flags << flag_shift;
+    const int was = s.mode >> flag_shift;
+    s.mode = (s.mode & (scan_bits | passing)) | flags << flag_shift;
+    if ((flags & OPTSCAN_PASS_UNKNOWN) != 0) {
+        passer<Char, false>::set();
+        passer<Char, true>::set();
+    }
+    if ((flags & OPTSCAN_PASS_UNKNOWN) != 0 && (s.mode & passing) == 0) {
+        s.mode |= passing;
+        s.prev_argv = tagged(s.prev_argv);
+    }
     return was;
 }
 
@@ -788,13 +1004,15 @@ extern "C" void optscan_init(optscan_state *st) noexcept
     *st = start;
 }
 
-// The standard names' flags live here, not in their state, so that a
-// program that calls only the optscan_ functions links none of the
-// standard names; getopt_long and getopt_long_only copy them into their
-// state before each call, as they copy opterr.
+// The standard names' state lives here, not with them, so that a null
+// state sets its flags at once, with nothing for their calls to copy, while
+// a program that calls only the optscan_ functions links none of the
+// standard names.
+#ifndef OPTSCAN_NO_STANDARD_NAMES
 namespace optscan::detail {
-int names_flags = 0;
+optscan_state names_state = OPTSCAN_STATE_INIT;
 } // namespace optscan::detail
+#endif
 
 extern "C" int optscan_setflags(optscan_state *st, int flags) noexcept
 {
@@ -804,12 +1022,10 @@ extern "C" int optscan_setflags(optscan_state *st, int flags) noexcept
 #ifdef OPTSCAN_NO_STANDARD_NAMES
         return -1; // a library without them
 #else
-        const int was = optscan::detail::names_flags;
-        optscan::detail::names_flags = flags;
-        return was;
+        st = &optscan::detail::names_state;
 #endif
     }
-    return set_flags(st->private_.mode, flags);
+    return set_flags<char>(st->private_, flags);
 }
 
 extern "C" int optscan_getopt(optscan_state *st, int argc, char *const argv[], const char *optstring) noexcept
@@ -846,7 +1062,7 @@ extern "C" int optscan_wsetflags(optscan_wstate *st, int flags) noexcept
 {
     if ((flags & ~known_flags) != 0 || st == nullptr)
         return -1;
-    return set_flags(st->private_.mode, flags);
+    return set_flags<wchar_t>(st->private_, flags);
 }
 
 extern "C" int optscan_wgetopt(optscan_wstate *st, int argc, wchar_t *const argv[], const wchar_t *optstring) noexcept

@@ -52,6 +52,10 @@
  *     written whole: "--verb" is then unknown, and its line suggests
  *     "--verbose".
  *   - An unknown name gets a suggestion when exactly one name is close.
+ *   - optscan_setflags(NULL, OPTSCAN_PASS_UNKNOWN) passes on what would be
+ *     an unknown option, whole: after the scan argv[optind..] holds it with
+ *     the operands, in their order ("-x", "--foo=1", "-vx" with only v
+ *     known); in-order mode hands it back as an operand.
  *   - optreset = 1 makes the next call start a new scan of its vector.
  *
  * A scan of its own, for C, in a struct optscan_state: the same three
@@ -232,11 +236,17 @@ OPTSCAN_API int optscan_getopt_long_only(struct optscan_state *st, int argc, cha
 
 /* Scan flags, for optscan_setflags.  A state or a program starts with none. */
 #define OPTSCAN_EXACT_NAMES 1 /* a long name matches only written whole: no abbreviations */
+/* Since 1.3.0: an element that would be an unknown option is passed on
+ * whole, as an operand of the scan's ordering, with no line and no '?'
+ * (a cluster with any unknown letter among those it would hand out, too);
+ * a stop-mode look-ahead stops at one.  For a wrapper, with exact names. */
+#define OPTSCAN_PASS_UNKNOWN 2
 
-/* Sets the flags of the scan *st, or with a null st those of getopt_long
- * and getopt_long_only (one setting for the process, as opterr is), and
- * returns the flags they had; -1 for a bit it does not know, and nothing
- * changes.  They hold across new scans and optreset until set again. */
+/* Sets the flags of the scan *st, or with a null st those of getopt,
+ * getopt_long and getopt_long_only (one setting for the process, as
+ * opterr is), and returns the flags they had; -1 for a bit it does not
+ * know, and nothing changes.  They hold across new scans and optreset
+ * until set again. */
 OPTSCAN_API int optscan_setflags(struct optscan_state *st, int flags) OPTSCAN_NOEXCEPT;
 
 /* Wide-character scans, for a program that takes wchar_t *argv[] (wmain
@@ -434,8 +444,8 @@ public:
     /* argv must outlive the scanner, and so must the table; permute mode
      * reorders argv's pointers.  With no table and single_dash::no, long
      * names are not read at all, as with getopt.  scan_flags are those of
-     * optscan_setflags (OPTSCAN_EXACT_NAMES); with a bit it does not know,
-     * the scanner has none. */
+     * optscan_setflags (OPTSCAN_EXACT_NAMES, OPTSCAN_PASS_UNKNOWN); with a
+     * bit it does not know, the scanner has none. */
     basic_scanner(int argc, Char *argv[], const Char *optstring, const table *names = nullptr,
                   single_dash dash = single_dash::no, int scan_flags = 0) noexcept
         : argc_(argc), argv_(argv), optstring_(optstring), longopts_(names), dash_(dash)

@@ -13,8 +13,9 @@
 // that each is an archive member of its own: a program linked against a
 // shared C library exports every name that library defines too, to take
 // its place there, and the link keeps whatever it exports, unused or not.
-// getopt's member holds the variables and the process-wide state, which
-// the others use.
+// getopt's member holds the variables, which the others use; the
+// process-wide state is the scanner's, beside optscan_setflags, which sets
+// its flags.
 #if !defined(OPTSCAN_NAMES_GETOPT) && !defined(OPTSCAN_NAMES_GETOPT_LONG) && !defined(OPTSCAN_NAMES_GETOPT_LONG_ONLY)
 #define OPTSCAN_NAMES_GETOPT
 #define OPTSCAN_NAMES_GETOPT_LONG
@@ -29,9 +30,7 @@
 #include "getopt.h"
 
 namespace optscan::detail {
-extern int names_flags;           // what optscan_setflags sets for a null state
-extern optscan_state names_state; // the process-wide scan state
-extern int names_copied_flags;    // the flags names_state holds
+extern optscan_state names_state; // the process-wide scan, whose flags optscan_setflags sets
 } // namespace optscan::detail
 
 #ifdef OPTSCAN_NAMES_GETOPT
@@ -42,11 +41,6 @@ int opterr = 1;
 int optopt = '?';
 int optreset = 0;
 }
-
-namespace optscan::detail {
-optscan_state names_state = OPTSCAN_STATE_INIT;
-int names_copied_flags = 0;
-} // namespace optscan::detail
 #endif // OPTSCAN_NAMES_GETOPT
 
 namespace {
@@ -67,35 +61,6 @@ template <class Scan> inline int with_variables(Scan scan)
     optreset = names_state.optreset;
     return result;
 }
-
-#if defined(OPTSCAN_NAMES_GETOPT_LONG) || defined(OPTSCAN_NAMES_GETOPT_LONG_ONLY)
-// The flags reach the state only where they matter, so that getopt alone
-// links nothing of them, and only when they changed since they last did:
-// the state keeps them, and nothing but these two calls sets them there.
-// The call that copies them is apart from the common path, which then
-// costs one compare and keeps no registers for it.
-#if defined(__GNUC__)
-#define NOINLINE [[gnu::noinline]]
-#elif defined(_MSC_VER)
-#define NOINLINE __declspec(noinline)
-#else
-#define NOINLINE
-#endif
-
-template <class Scan> NOINLINE int with_new_flags(Scan scan)
-{
-    optscan::detail::names_copied_flags = optscan::detail::names_flags;
-    optscan_setflags(&names_state, optscan::detail::names_copied_flags);
-    return with_variables(scan);
-}
-
-template <class Scan> inline int with_flags(Scan scan)
-{
-    if (optscan::detail::names_flags != optscan::detail::names_copied_flags)
-        return with_new_flags(scan);
-    return with_variables(scan);
-}
-#endif // OPTSCAN_NAMES_GETOPT_LONG || OPTSCAN_NAMES_GETOPT_LONG_ONLY
 
 } // namespace
 
@@ -121,7 +86,7 @@ extern "C" int __posix_getopt(int argc, char *const argv[], const char *optstrin
 extern "C" int getopt_long(int argc, char *const argv[], const char *optstring, const struct option *longopts,
                            int *longindex) OPTSCAN_NOTHROW
 {
-    return with_flags([=](optscan_state *st) {
+    return with_variables([=](optscan_state *st) {
         return optscan_getopt_long(st, argc, argv, optstring, longopts, longindex);
     });
 }
@@ -131,7 +96,7 @@ extern "C" int getopt_long(int argc, char *const argv[], const char *optstring, 
 extern "C" int getopt_long_only(int argc, char *const argv[], const char *optstring,
                                 const struct option *longopts, int *longindex) OPTSCAN_NOTHROW
 {
-    return with_flags([=](optscan_state *st) {
+    return with_variables([=](optscan_state *st) {
         return optscan_getopt_long_only(st, argc, argv, optstring, longopts, longindex);
     });
 }

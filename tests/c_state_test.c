@@ -193,10 +193,10 @@ static void exact_names(void)
         expect_int("a fresh state's flags", optscan_setflags(&was, 0), 0);
         expect_int("unknown bit", optscan_setflags(&st, OPTSCAN_EXACT_NAMES), 0);
         memcpy(&was, &st, sizeof st);
-        expect_int("unknown bit", optscan_setflags(&st, 2), -1);
+        expect_int("unknown bit", optscan_setflags(&st, 4), -1);
         expect_int("unknown bit", optscan_setflags(&st, -1), -1);
         expect_int("unknown bit", optscan_setflags(&st, OPTSCAN_EXACT_NAMES | 8), -1);
-        expect_int("unknown bit", optscan_setflags(NULL, 2), -1);
+        expect_int("unknown bit", optscan_setflags(NULL, 4), -1);
         expect_int("unknown bit, the state unchanged", memcmp(&was, &st, sizeof st), 0);
         expect_int("unknown bit, the standard names' flags unchanged", optscan_setflags(NULL, 0), 0);
     }

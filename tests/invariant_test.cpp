@@ -211,6 +211,9 @@ scan_check::scan_case random_case(rng &r)
     // Exact names, for a third of the long cases.
     if (c.calls != scan_check::form::letters && r.one_in(3))
         c.flags = OPTSCAN_EXACT_NAMES;
+    // Unknown options passed on, for a third of all cases.
+    if (r.one_in(3))
+        c.flags |= OPTSCAN_PASS_UNKNOWN;
     return c;
 }
 
@@ -235,8 +238,8 @@ std::uint64_t setting(const char *name, std::uint64_t fallback)
 
 // The wide scan in the place of the standard functions, for the checker:
 // one wide state for the process, as they have one, behind a mirror of
-// each vector (scan_util.h); getopt_long and getopt_long_only take the
-// standard names' flags into it, as theirs do.
+// each vector (scan_util.h), which takes the standard names' flags, as
+// their state has them.
 wide_mirror &process_mirror()
 {
     static wide_mirror m;
@@ -244,6 +247,7 @@ wide_mirror &process_mirror()
 }
 int wide_getopt(int argc, char *const argv[], const char *os)
 {
+    process_mirror().take_names_flags();
     return process_mirror().getopt(argc, const_cast<char **>(argv), os);
 }
 int wide_getopt_long(int argc, char *const argv[], const char *os, const option *t, int *longindex)
@@ -571,8 +575,18 @@ int plays_back(int, char *const argv[], const char *)
     return p.result;
 }
 
+// Unknown options reported despite the pass flag.
+int reports_unknown(int argc, char *const argv[], const char *os)
+{
+    const int flags = optscan_setflags(nullptr, 0);
+    const int r = getopt(argc, argv, os);
+    optscan_setflags(nullptr, flags);
+    return r;
+}
+
 TEST(Invariants, CheckerRejectsFaultyScans)
 {
+    constexpr int pass = OPTSCAN_PASS_UNKNOWN;
     struct row {
         scan_check::step_fn step;
         std::vector<played> trace; // for plays_back
@@ -580,6 +594,7 @@ TEST(Invariants, CheckerRejectsFaultyScans)
         std::vector<std::string> elements;
         const char *fault; // part of the report expected
         std::vector<scan_check::mode_change> changes = {};
+        int flags = 0;
     } rows[] = {
         {drops_operands, {}, "-a", {"p", "x", "-a"}, "expected result 1"},
         {skips_first_operand, {}, "ab", {"p", "x", "-a", "y"}, "stands in front of the operands"},
@@ -606,6 +621,14 @@ TEST(Invariants, CheckerRejectsFaultyScans)
          {{1, -1, scan_check::posix::set}}},
         // in-order mode decided by the hand-back of call 1: no reordering after it
         {reorders_at_end, {}, "-a", {"p", "x", "-a", "y"}, "in-order mode reordered", {{1, 0, scan_check::posix::absent}}},
+        // unknown options passed on: reported instead, set aside or handed back
+        {reports_unknown, {}, "a", {"p", "-x", "-a"}, "where call 1 passes it on", {}, pass},
+        {reports_unknown, {}, "-a", {"p", "-a", "-x"}, "expected result 1", {}, pass},
+        // a known one set aside; half a cluster handed out; the stop-mode
+        // look-ahead past an element passed on
+        {plays_back, {{-1, -1, 1}}, "a", {"p", "-a"}, "does not pass it on", {}, pass},
+        {plays_back, {{'v', -1, 1}, {-1, -1, 1}}, "v", {"p", "-vx"}, "the scan made 1", {}, pass},
+        {plays_back, {{'o', 3, 2}, {-1, -1, 2}}, "+o:", {"p", "-o", "-x", "f"}, "also taken", {}, pass},
     };
     scan_check::vector_chain chain;
     for (const row &r : rows) {
@@ -613,6 +636,7 @@ TEST(Invariants, CheckerRejectsFaultyScans)
         scan_check::scan_case c{r.optstring, r.elements, static_cast<int>(r.elements.size()), 1,
                                 scan_check::posix::absent};
         c.changes = r.changes;
+        c.flags = r.flags;
         std::string fault = chain.scan(c, r.step);
         EXPECT_NE(fault.find(r.fault), std::string::npos) << scan_check::row(c) << "\n    reported: " << fault;
     }
@@ -621,6 +645,7 @@ TEST(Invariants, CheckerRejectsFaultyScans)
         scan_check::scan_case c{r.optstring, r.elements, static_cast<int>(r.elements.size()), 1,
                                 scan_check::posix::absent};
         c.changes = r.changes;
+        c.flags = r.flags;
         EXPECT_EQ(chain.scan(c), "") << scan_check::row(c);
     }
 }
@@ -723,6 +748,9 @@ TEST(Invariants, CheckerRejectsFaultyLongScans)
         {abbreviates, form::long_names, {"p", "--verb"}, "expected *longindex untouched", OPTSCAN_EXACT_NAMES},
         {drops_flags, form::long_names, {"p", "--verbose", "--verbose"}, "the flags became 0", OPTSCAN_EXACT_NAMES},
         {never_suggests, form::long_names, {"p", "--out"}, "did you mean '--output'", OPTSCAN_EXACT_NAMES},
+        {abbreviates, form::long_names, {"p", "--verb"}, "where call 1 passes it on",
+         OPTSCAN_EXACT_NAMES | OPTSCAN_PASS_UNKNOWN},
+        {abbreviates, form::long_only, {"p", "-zz", "-v"}, "where call 1 passes it on", OPTSCAN_PASS_UNKNOWN},
     };
     scan_check::vector_chain chain;
     for (const row &r : rows) {

@@ -457,7 +457,7 @@ TEST(Flags, StandardNamesKeepTheirFlags)
     EXPECT_EQ(initial_flags, 0);
     opterr = 0;
     EXPECT_EQ(optscan_setflags(nullptr, exact), 0);
-    for (int bad : {2, 4, exact | 2, 1 << 30, -1, INT_MIN}) {
+    for (int bad : {4, 8, exact | 4, 1 << 30, -1, INT_MIN}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(optscan_setflags(nullptr, bad), -1);
     }
@@ -526,7 +526,7 @@ TEST(Flags, SetMidScanKeepsTheScan)
     EXPECT_EQ(optscan_setflags(&st, exact), 0);
     optscan_state was;
     std::memcpy(&was, &st, sizeof st);
-    EXPECT_EQ(optscan_setflags(&st, 2), -1);
+    EXPECT_EQ(optscan_setflags(&st, 4), -1);
     EXPECT_EQ(optscan_setflags(&st, -1), -1);
     EXPECT_EQ(std::memcmp(&was, &st, sizeof st), 0) << "a refused bit changed the state";
     // "+v" would stop at "y": in-order mode goes on.
@@ -558,7 +558,7 @@ TEST(LongScanner, GivesWhatGetoptLongGives)
          "0#8=@2 ?<0>@3 'v'@4 'o'#2=1@5 -1@5", exact},
         {optscan::single_dash::yes, "vo:", {"-verbo", "-out", "-verbose", "--col"},
          "'v'@1 ?e@2 'o'=ut@3 'v'#0=@4 ?<0>@5 -1@5", exact},
-        {optscan::single_dash::no, "vo:", {"--verbo"}, "'v'#0=@2 -1@2", exact | 2}, // refused: none
+        {optscan::single_dash::no, "vo:", {"--verbo"}, "'v'#0=@2 -1@2", exact | 4}, // refused: none
     };
     for (const obj_row &r : obj_rows) {
         SCOPED_TRACE(r.trace);

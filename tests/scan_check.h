@@ -91,6 +91,24 @@
 // and a scan through a state runs with the standard names' flags the
 // opposite of its own, which must not count.
 //
+// Passing unknown options on (OPTSCAN_PASS_UNKNOWN, for every form): an
+// option element that the call meeting it at its start would answer with
+// an unknown option is passed on, read by that call's option string and
+// table: a long one (two dashes, or one with getopt_long_only when it
+// would be long) whose name matches no entry and is not ambiguous, or a
+// letter element with an unknown letter among those up to the first that
+// takes an argument.  It is an operand of the mode: in in-order mode a
+// hand-back in the walk, otherwise never in V[1..K): in stop mode it may
+// stand at K, in permute mode anywhere behind K.  The call that meets an
+// element set aside in permute mode is the first call of the next element
+// in front of K behind it in the given order (or the -1 call): counted as
+// the calls the walk asks for up to there.  Meeting one needs the mode, and
+// so does a look-ahead that passes one (before any marker or "-"); in stop
+// mode a look-ahead that takes an argument behind one leaves that argument
+// behind K, which the walk rejects.  Stop mode reads an element as ever
+// when an argument an earlier call took stands behind it (the option
+// string or the flags changed since that look-ahead passed it).
+//
 // Besides: results are -1, 1 (in-order only), 63 or a letter of the option
 // string; optind is within 0..argc and written by every call (-1 and 1 are
 // written into it in turn before each call, which must neither restart nor
@@ -189,7 +207,7 @@ struct scan_case {
     bool null_table = false;       // pass a null table (table then empty)
     bool through_state = false;    // the optscan_ functions on a state, not the standard ones
     std::vector<mode_change> changes{}; // in the order of their calls
-    int flags = 0;                 // 0 or OPTSCAN_EXACT_NAMES, for the scan
+    int flags = 0;                 // OPTSCAN_EXACT_NAMES, OPTSCAN_PASS_UNKNOWN, both or neither, for the scan
 };
 
 /// The option string and POSIXLY_CORRECT of call n of the scan.
@@ -332,7 +350,7 @@ inline const char *lookup(const std::string &optstring, unsigned char letter)
     return std::strchr(s[0] == '-' ? s + 1 : s, letter);
 }
 
-enum class kind { unknown, none, optional, required, handback, long_done, long_required, long_error };
+enum class kind { unknown, none, optional, required, handback, long_done, long_required, long_error, passed };
 
 // One call the walk of the final vector asks for.
 struct expect {
@@ -631,10 +649,11 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
 
     // The case's flags where it scans, the opposite for the standard names
     // beside a state; the standard names' own come back afterwards.
-    if (c.flags != 0 && c.flags != OPTSCAN_EXACT_NAMES)
-        return "the case is not checkable: flags other than OPTSCAN_EXACT_NAMES";
+    constexpr int all_flags = OPTSCAN_EXACT_NAMES | OPTSCAN_PASS_UNKNOWN;
+    if ((c.flags & ~all_flags) != 0)
+        return "the case is not checkable: flags other than OPTSCAN_EXACT_NAMES and OPTSCAN_PASS_UNKNOWN";
     optscan_state *const flagged = c.through_state ? &state : nullptr;
-    const int names_flags = optscan_setflags(nullptr, c.through_state ? c.flags ^ OPTSCAN_EXACT_NAMES : c.flags);
+    const int names_flags = optscan_setflags(nullptr, c.through_state ? c.flags ^ all_flags : c.flags);
     if (c.through_state)
         optscan_setflags(&state, c.flags);
     struct restore_flags {
@@ -784,7 +803,35 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
     // the scan; each letter is read by the option string of its own call.
     // elem is the element itself, p its place in the vector the walk reads.
     const std::string e0 = c.elements[0];
-    auto script = [&](const std::string &s, char *elem, int p, std::size_t j0, std::vector<expect> &out) {
+    // Whether call j, meeting the option element s at its start, passes it on.
+    const bool passing = (c.flags & OPTSCAN_PASS_UNKNOWN) != 0;
+    auto passed_on = [&](const std::string &s, std::size_t j) {
+        if (!passing)
+            return false;
+        const std::string os = optstring_at(c, j);
+        if (long_form && (s[1] == '-' || c.calls == form::long_only)) {
+            const std::size_t dashes = s[1] == '-' ? 2 : 1;
+            const std::size_t eq = s.find('=', dashes);
+            const std::string name = s.substr(dashes, eq == std::string::npos ? eq : eq - dashes);
+            const name_match nm = match_name(c.table, name, (c.flags & OPTSCAN_EXACT_NAMES) != 0);
+            if (dashes == 2 || nm.entry >= 0 || lookup(os, static_cast<unsigned char>(s[1])) == nullptr)
+                return nm.entry < 0 && nm.ambiguous.empty();
+        }
+        for (std::size_t o = 1; o < s.size(); ++o) {
+            const char *entry = lookup(os, static_cast<unsigned char>(s[o]));
+            if (entry == nullptr)
+                return true;
+            if (entry[1] == ':')
+                return false;
+        }
+        return false;
+    };
+    auto script = [&](const std::string &s, char *elem, int p, std::size_t j0, std::vector<expect> &out,
+                      bool may_pass = true) {
+        if (may_pass && passed_on(s, j0)) {
+            out.push_back({kind::passed, 0, p, nullptr, true});
+            return;
+        }
         if (long_form && (s[1] == '-' || c.calls == form::long_only)) {
             const std::string os = optstring_at(c, j0);
             const std::size_t dashes = s[1] == '-' ? 2 : 1; // "--" alone was the marker
@@ -849,6 +896,10 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
             }
             es.clear();
             script(s, orig[static_cast<std::size_t>(p)], p, j, es);
+            if (es[0].k == kind::passed) {
+                deciding = static_cast<int>(j);
+                break;
+            }
             for (std::size_t n = 0; n < es.size() && deciding < 0; ++n) {
                 const bool looks = (es[n].k == kind::required && es[n].attached == nullptr) ||
                                    es[n].k == kind::long_required;
@@ -863,7 +914,7 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
                         break;
                     if (!passed_marker && e == "--")
                         passed_marker = true;
-                    else if (e.size() == 1 || passed_marker) {
+                    else if (e.size() == 1 || passed_marker || passed_on(e, j + n)) {
                         deciding = static_cast<int>(j + n);
                         break;
                     }
@@ -927,12 +978,17 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
         taker[i] = static_cast<int>(j);
     }
 
-    // The walk.
+    // The walk.  calls_at: for an element in front of K, by its given
+    // index, the calls the walk asks for before it.
     std::vector<expect> ex;
+    std::vector<std::size_t> calls_at(argc, 0);
+    std::vector<bool> in_front(argc, false);
     bool marker = false;
     for (int p = 1; p < K; ++p) {
         const int i = index_of[p];
         const std::string &s = c.elements[i];
+        calls_at[i] = ex.size();
+        in_front[i] = true;
         if (taker[i] >= 0) {
             if (s[0] == '-')
                 return "argument " + quote(s) + " begins with '-'" + trace();
@@ -943,7 +999,19 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
             continue;
         }
         if (!marker && s.size() > 1 && s[0] == '-') {
-            script(s, V[p], p, ex.size(), ex);
+            // Stop mode reads it as ever when an earlier call took an
+            // argument behind it.
+            bool taken_behind = false;
+            for (int q = p + 1; q < argc && m == mode::stop; ++q)
+                taken_behind = taken_behind || (taker[index_of[q]] >= 0 &&
+                                                static_cast<std::size_t>(taker[index_of[q]]) < ex.size());
+            script(s, V[p], p, ex.size(), ex, !taken_behind);
+            if (ex.back().k != kind::passed)
+                continue;
+            if (m != mode::in_order)
+                return "option element " + quote(s) + " was scanned, where call " + std::to_string(ex.size()) +
+                       " passes it on" + trace();
+            ex.back().k = kind::handback;
             continue;
         }
         if (m == mode::in_order) {
@@ -959,8 +1027,20 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
         if (taker[i] >= 0)
             return "operand " + quote(s) + " was also taken as an argument" + trace();
         bool looks_like_option = s.size() > 1 && s[0] == '-' && !marker;
-        if (looks_like_option && (m == mode::permute || p == K))
-            return "operand " + quote(s) + " is an option element (no marker in front of it)" + trace();
+        if (looks_like_option && (m == mode::permute || p == K)) {
+            // Passed on by the call that met it: the first of the next
+            // element in front of K, or the -1 call.
+            std::size_t meeting = ex.size();
+            for (int later = i + 1; later < argc; ++later)
+                if (in_front[later]) {
+                    meeting = calls_at[later];
+                    break;
+                }
+            if (!passed_on(s, meeting))
+                return "operand " + quote(s) + " is an option element (no marker in front of it)" +
+                       (passing ? ", and call " + std::to_string(meeting + 1) + " does not pass it on" : "") +
+                       trace();
+        }
     }
 
     if (m == mode::permute) {
@@ -1070,6 +1150,8 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
             if (k.result != '?' || k.arg != nullptr || k.opt != x.opt)
                 return who + ": expected 63 with optopt " + std::to_string(x.opt) + ", optarg null" + trace();
             error = true;
+            break;
+        case kind::passed: // a hand-back by now, or a fault already
             break;
         }
         if (!error && k.opt != opt_prev)

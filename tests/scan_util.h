@@ -213,7 +213,7 @@ public:
             return optscan_wgetopt_long_only(&st_, argc, w, widen(optstring), wide_table(table), index);
         });
     }
-    // The standard names' flags, as getopt_long copies them into its state.
+    // The standard names' flags, as their state has them.
     void take_names_flags()
     {
         const int flags = optscan_setflags(nullptr, 0);

@@ -1,0 +1,62 @@
+# SPDX-License-Identifier: MIT
+# wrapper.c, which passes on what it does not know: started as a process,
+# the program it starts (show_args.c) must get exactly the elements the
+# wrapper does not know, in their order; and the README's command line for
+# it must print what the README shows.  A target without processes (bare
+# metal) starts no program.
+enable_language(C)
+if(CMAKE_SYSTEM_NAME STREQUAL "Generic")
+    add_test(NAME example.wrapper COMMAND ${CMAKE_COMMAND} -E echo "skipped: the target starts no processes")
+    set_tests_properties(example.wrapper PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: ")
+    return()
+endif()
+foreach(program IN ITEMS wrapper show_args)
+    add_executable(${program} ${CMAKE_CURRENT_SOURCE_DIR}/${program}.c)
+    set_target_properties(${program} PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+    target_compile_options(${program} PRIVATE ${OPTSCAN_WARNINGS})
+endforeach()
+target_link_libraries(wrapper PRIVATE optscan::optscan)
+
+if(WIN32)
+    set(nl "\r\n")
+else()
+    set(nl "\n")
+endif()
+set(wine_path OFF)
+if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine-run")
+    set(wine_path ON)
+endif()
+set(exact_output ${PROJECT_SOURCE_DIR}/tests/exact-output.cmake)
+
+# Unknown options, a cluster with the wrapper's n in it behind a letter it
+# does not know, which is passed on whole, an abbreviation of its --dry-run,
+# "--", and arguments that a Windows command line must quote.
+# A backslash never stands in front of a list's ';'.
+set(args -v $<TARGET_FILE:show_args> --color=never "two words" -vn --dry "a\\b\"c" -- -y "end\\")
+set(out "")
+foreach(arg IN ITEMS -v --color=never "two words" -vn --dry "a\\b\"c" -y "end\\")
+    string(APPEND out "[${arg}]${nl}")
+endforeach()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/wrapper.out "${out}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/wrapper.err "")
+add_test(NAME example.wrapper
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:wrapper> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                 "-DARGS=${args}" -DOUT=${CMAKE_CURRENT_BINARY_DIR}/wrapper.out
+                 -DERR=${CMAKE_CURRENT_BINARY_DIR}/wrapper.err -DSTATUS=3 -DWINE_PATH=${wine_path}
+                 -P ${exact_output})
+
+# The README's "$ ./wrapper ..." line and the lines it prints.
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+string(REGEX MATCH "```\n\\$ \\./wrapper ([^\n]*)\n([^`]*)```" shown "${readme}")
+if(NOT shown)
+    message(FATAL_ERROR "README.md: no \"$ ./wrapper ...\" example with its output")
+endif()
+separate_arguments(readme_args UNIX_COMMAND "${CMAKE_MATCH_1}")
+string(REPLACE "\n" "${nl}" readme_out "${CMAKE_MATCH_2}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/readme_wrapper.out "${readme_out}")
+add_test(NAME example.wrapper.readme
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:wrapper> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                 "-DARGS=${readme_args}" -DOUT=${CMAKE_CURRENT_BINARY_DIR}/readme_wrapper.out
+                 -DERR=${CMAKE_CURRENT_BINARY_DIR}/wrapper.err -DSTATUS=0 -DWINE_PATH=${wine_path}
+                 -P ${exact_output})
