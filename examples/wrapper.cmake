@@ -17,15 +17,6 @@ foreach(program IN ITEMS wrapper show_args)
 endforeach()
 target_link_libraries(wrapper PRIVATE optscan::optscan)
 
-if(WIN32)
-    set(nl "\r\n")
-else()
-    set(nl "\n")
-endif()
-set(wine_path OFF)
-if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine-run")
-    set(wine_path ON)
-endif()
 set(exact_output ${PROJECT_SOURCE_DIR}/tests/exact-output.cmake)
 
 # Unknown options, a cluster with the wrapper's n in it behind a letter it
