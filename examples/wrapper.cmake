@@ -30,11 +30,19 @@ foreach(arg IN ITEMS -v --color=never "two words" -vn --dry "a\\b\"c" -y "end\\"
 endforeach()
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/wrapper.out "${out}")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/wrapper.err "")
-add_test(NAME example.wrapper
-         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:wrapper> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-                 "-DARGS=${args}" -DOUT=${CMAKE_CURRENT_BINARY_DIR}/wrapper.out
-                 -DERR=${CMAKE_CURRENT_BINARY_DIR}/wrapper.err -DSTATUS=3 -DWINE_PATH=${wine_path}
-                 -P ${exact_output})
+if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT wine_path)
+    # qemu-user runs the wrapper, but the program the wrapper starts is a
+    # program of the target, which the host cannot start without it.
+    add_test(NAME example.wrapper COMMAND ${CMAKE_COMMAND} -E echo
+             "skipped: the emulator runs the wrapper, not the target's program it starts")
+    set_tests_properties(example.wrapper PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: ")
+else()
+    add_test(NAME example.wrapper
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:wrapper> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                     "-DARGS=${args}" -DOUT=${CMAKE_CURRENT_BINARY_DIR}/wrapper.out
+                     -DERR=${CMAKE_CURRENT_BINARY_DIR}/wrapper.err -DSTATUS=3 -DWINE_PATH=${wine_path}
+                     -P ${exact_output})
+endif()
 
 # The README's "$ ./wrapper ..." line and the lines it prints.
 file(READ ${PROJECT_SOURCE_DIR}/README.md readme)

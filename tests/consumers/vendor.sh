@@ -105,6 +105,16 @@ done
 # its place there.  The program without a scanner links no library object.
 gc_flags="-Os -fno-inline -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections"
 gc_link="-static -Wl,--gc-sections $(printf '%s\n' ${LDFLAGS:-} | grep -v '^-fsanitize' | tr '\n' ' ')"
+# Position-independent code for 32-bit PowerPC keeps the address of every
+# function its object takes in one table (.got2) of the object, which keeps
+# each such function whatever calls it: there the check builds without it,
+# as a static program is built, so that what it sees is what the calls bring.
+case $($cc -dumpmachine) in
+powerpc-* | powerpcle-*)
+    gc_flags="$gc_flags -fno-pie"
+    gc_link="$gc_link -no-pie"
+    ;;
+esac
 $cxx $gc_flags $lib_flags -c third_party/optscan/getopt.cpp -o gc_lib.o
 $cxx $gc_flags $lib_flags -c third_party/optscan/getopt_names.cpp -o gc_lib_names.o
 $cxx $gc_flags $lib_flags -c third_party/optscan/lines.cpp -o gc_lib_lines.o
