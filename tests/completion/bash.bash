@@ -13,9 +13,9 @@ if [[ -n ${3:-} ]]; then
 else
     source "$1"
 fi
-spec=$(complete -p "$name") || exit 1
-[[ $spec == *" -F "* ]] || exit 1
-function=${spec#* -F } function=${function%% *}
+registered=$(complete -p "$name") || exit 1
+[[ $registered == *" -F "* ]] || exit 1
+function=${registered#* -F } function=${function%% *}
 # compopt works only while readline completes; what it is asked is kept.
 compopt() { options+=" $*"; }
 COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
