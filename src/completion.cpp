@@ -18,29 +18,16 @@ namespace {
 
 enum shell { bash, zsh, fish };
 
-// Every write goes through one place, which remembers a failure; fwrite
-// alone, as for the library's other output.
-struct writer {
-    FILE *out;
-    bool ok;
-    void put(const char *s, size_t len)
-    {
-        if (len > 0 && fwrite(s, 1, len, out) != len)
-            ok = false;
-    }
-    void put(const char *s) { put(s, strlen(s)); }
-    void put(char c) { put(&c, 1); }
-    void number(size_t n)
-    {
-        char digits[24];
-        char *p = digits + sizeof digits;
-        *--p = '\0';
-        do
-            *--p = static_cast<char>('0' + n % 10);
-        while ((n /= 10) != 0);
-        put(p);
-    }
-};
+void number(writer &w, size_t n)
+{
+    char digits[24];
+    char *p = digits + sizeof digits;
+    *--p = '\0';
+    do
+        *--p = static_cast<char>('0' + n % 10);
+    while ((n /= 10) != 0);
+    w.put(p);
+}
 
 // A program name makes a command word and, mangled, a function name:
 // letters, digits and . _ + - and any byte from 0x80 on, and not a leading
@@ -220,11 +207,11 @@ struct script {
         list("a", [&](const word &x) { w.put(action(x)); });
         size_t first = sh == bash ? 0 : 1;
         list("f", [&](const word &x) {
-            w.number(first);
+            number(w, first);
             if (action(x) == 'v')
                 first += count_values(x.doc->values);
         });
-        list("n", [&](const word &x) { w.number(action(x) == 'v' ? count_values(x.doc->values) : 0); });
+        list("n", [&](const word &x) { number(w, action(x) == 'v' ? count_values(x.doc->values) : 0); });
         open("V");
         each_word(optstring, table, docs, [&](const word &x) {
             if (action(x) == 'v')
@@ -611,7 +598,7 @@ extern "C" int optscan_completion(FILE *out, const char *shell_name, const char 
         sh = fish;
     else
         return -1;
-    writer w{out, true};
+    writer w{out, false};
     if (sh == zsh) {
         w.put("#compdef ");
         w.put(prog);
@@ -658,7 +645,5 @@ extern "C" int optscan_completion(FILE *out, const char *shell_name, const char 
         function_name(w, prog);
         w.put(")'\n");
     }
-    if (fflush(out) != 0)
-        w.ok = false;
-    return w.ok ? 0 : -1;
+    return fflush(out) == 0 && !w.failed ? 0 : -1;
 }

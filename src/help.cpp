@@ -184,25 +184,13 @@ extern "C" const char *optscan_doc_check(const char *optstring, const option *ta
 
 namespace {
 
-// The help's output: the first failed write ends it, and is remembered.
-struct writer {
-    FILE *out;
-    bool failed;
-
-    void put(const char *s, size_t n)
-    {
-        if (!failed && n != 0 && fwrite(s, 1, n, out) != n)
-            failed = true;
-    }
-    void put(const char *s) { put(s, strlen(s)); }
-    void spaces(size_t n)
-    {
-        static const char blank[] = "                                ";
-        for (; n > sizeof blank - 1; n -= sizeof blank - 1)
-            put(blank, sizeof blank - 1);
-        put(blank, n);
-    }
-};
+void spaces(writer &w, size_t n)
+{
+    static const char blank[] = "                                ";
+    for (; n > sizeof blank - 1; n -= sizeof blank - 1)
+        w.put(blank, sizeof blank - 1);
+    w.put(blank, n);
+}
 
 // Where no synopsis is longer, its text follows on its line.
 constexpr size_t short_synopsis = 24;
@@ -282,7 +270,7 @@ void text(writer &w, const char *t, size_t at, size_t width)
         if (breaks != 0) {
             for (; breaks != 0; --breaks)
                 w.put("\n", 1);
-            w.spaces(at);
+            spaces(w, at);
             col = at;
         } else if (!first) {
             w.put(gap, gap_cols);
@@ -329,9 +317,9 @@ extern "C" int optscan_help(FILE *out, const char *optstring, const option *tabl
         if (has_text) {
             if (cols > short_synopsis) {
                 w.put("\n", 1);
-                w.spaces(at);
+                spaces(w, at);
             } else {
-                w.spaces(at - 2 - cols);
+                spaces(w, at - 2 - cols);
             }
             text(w, d->text, at, w_cols);
         }

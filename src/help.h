@@ -11,6 +11,9 @@
 #endif
 #include "getopt.h"
 
+#include <stdio.h>  // FILE, fwrite: the output
+#include <string.h> // strlen
+
 namespace optscan::detail {
 
 // One option: a letter, a table entry, or both when the option string
@@ -33,6 +36,21 @@ struct walk {
     bool entries; // the letters are done
 };
 bool next(const char *optstring, const option *table, walk &w, described &out) noexcept;
+
+// The output of the help and the completions, by fwrite alone, as the
+// library's other output: the first failed write ends it, and is remembered.
+struct writer {
+    FILE *out;
+    bool failed;
+
+    void put(const char *s, size_t n)
+    {
+        if (!failed && n != 0 && fwrite(s, 1, n, out) != n)
+            failed = true;
+    }
+    void put(const char *s) { put(s, strlen(s)); }
+    void put(char c) { put(&c, 1); }
+};
 
 } // namespace optscan::detail
 
