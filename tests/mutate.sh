@@ -4,8 +4,8 @@
 # the tree's src/ and runs the GoogleTest suites and the C state test on
 # it (all but huge_test, which takes minutes and gigabytes for one
 # element).  A mutant that every test survives is a wrong result the suite
-# cannot see: the script names it and exits with 1.  The build is the test
-# preset's, in WORK (default $TMPDIR/optscan-mutate), with -j4.
+# cannot see: the script names it and exits with 1.  The build is like the
+# test preset's (RelWithDebInfo), in WORK (default $TMPDIR/optscan-mutate), -j4.
 set -eu
 src=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-${TMPDIR:-/tmp}/optscan-mutate}

@@ -45,6 +45,8 @@ std::string describe(const row &r)
     std::string s = std::string("row ") + r.fn + " \"" + r.optstring + "\" flags " + std::to_string(r.flags) + " /";
     for (const char *e : r.elements)
         s += " \"" + std::string(e) + "\"";
+    if (r.later >= 0)
+        s += ", flags " + std::to_string(r.later) + " from the second call";
     return s;
 }
 

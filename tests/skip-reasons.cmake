@@ -13,8 +13,8 @@ cmake_minimum_required(VERSION 3.25)
 # without one is listed as such.
 #
 # With WORK_DIR instead, checks itself: a project whose tests skip in each
-# of those ways, and once without a reason, run by CTest, whose output must
-# end with each test's reason.
+# of those ways, once without a reason and once behind an unpaired bracket,
+# run by CTest, whose output must end with each test's reason.
 if(WORK_DIR)
     file(REMOVE_RECURSE ${WORK_DIR})
     file(MAKE_DIRECTORY ${WORK_DIR})
@@ -27,6 +27,9 @@ add_test(NAME script.after COMMAND ${CMAKE_COMMAND} -E echo "frobnicator not fou
 add_test(NAME gtest COMMAND ${CMAKE_COMMAND} -E echo "x.cpp:9: Skipped\nlines go to a console only on Windows\n[  SKIPPED ] T.C (0 ms)")
 add_test(NAME silent COMMAND ${CMAKE_COMMAND} -E echo "[  SKIPPED ] T.D (0 ms)")
 add_test(NAME ran COMMAND ${CMAKE_COMMAND} -E echo "skipped: nothing, this one ran")
+file(WRITE ${PROJECT_BINARY_DIR}/brackets.cmake "message(\"an open [ bracket\")\nmessage(\"skipped: one; two [three]\")\n")
+add_test(NAME brackets COMMAND ${CMAKE_COMMAND} -P ${PROJECT_BINARY_DIR}/brackets.cmake)
+set_tests_properties(brackets PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: ")
 set_tests_properties(script script.after PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: |: skipped")
 set_tests_properties(gtest silent PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 file(WRITE ${PROJECT_BINARY_DIR}/CTestCustom.cmake
@@ -41,6 +44,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/CTestCustom.cmake
 \tscript.after: frobnicator not found
 \tgtest: lines go to a console only on Windows
 \tsilent: (no reason printed)
+\tbrackets: one; two [three]
 ")
     string(FIND "${out}" "${want}" at)
     if(NOT rc EQUAL 0 OR at EQUAL -1)
@@ -58,7 +62,13 @@ if(NOT logs)
     return()
 endif()
 list(GET logs 0 log)
-file(STRINGS "${log}" lines)
+# One list element a line: the output's brackets and semicolons would
+# join or split elements, and stand in for themselves until printed.
+file(READ "${log}" text)
+string(REPLACE "[" "<lb>" text "${text}")
+string(REPLACE "]" "<rb>" text "${text}")
+string(REPLACE ";" "<sc>" text "${text}")
+string(REPLACE "\n" ";" lines "${text}")
 set(test "")
 set(reason "")
 set(gtest_reason_next FALSE)
@@ -81,7 +91,7 @@ foreach(line IN LISTS lines)
             string(APPEND report "\t${test}: ${reason}\n")
         endif()
     elseif(gtest_reason_next)
-        if(NOT line MATCHES "^\\[  SKIPPED \\] ")
+        if(NOT line MATCHES "^<lb>  SKIPPED <rb> ")
             set(reason "${line}")
         endif()
         set(gtest_reason_next FALSE)
@@ -97,5 +107,8 @@ endforeach()
 # error, which it shows only when verbose.
 if(report)
     string(REGEX REPLACE "\n$" "" report "${report}") # echo ends the line
+    string(REPLACE "<lb>" "[" report "${report}")
+    string(REPLACE "<rb>" "]" report "${report}")
+    string(REPLACE "<sc>" ";" report "${report}")
     execute_process(COMMAND ${CMAKE_COMMAND} -E echo "Why the skipped tests did not run:\n${report}")
 endif()
