@@ -59,3 +59,32 @@ add_test(NAME example.wrapper.readme
                  "-DARGS=${readme_args}" -DOUT=${CMAKE_CURRENT_BINARY_DIR}/readme_wrapper.out
                  -DERR=${CMAKE_CURRENT_BINARY_DIR}/wrapper.err -DSTATUS=0 -DWINE_PATH=${wine_path}
                  -P ${exact_output})
+
+# The first "--" is the wrapper's own, which ends its options and goes to
+# nobody; a second one reaches the program, and so does "-:", which the
+# wrapper's option string does not hold.
+if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT wine_path)
+    add_test(NAME example.wrapper.marker COMMAND ${CMAKE_COMMAND} -E echo
+             "skipped: the emulator runs the wrapper, not the target's program it starts")
+    set_tests_properties(example.wrapper.marker PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: ")
+else()
+    foreach(row IN ITEMS "one|--,-v,file|-v,file" "two|--,--,-v,file|--,-v,file"
+                         "after|-v,--,-n,file|-v,-n,file" "colon|-:,--,-:|-:,-:")
+        string(REPLACE "|" ";" row "${row}")
+        list(GET row 0 name)
+        list(GET row 1 given)
+        list(GET row 2 got)
+        string(REPLACE "," ";" given "${given}")
+        string(REPLACE "," ";" got "${got}")
+        set(out "")
+        foreach(arg IN LISTS got)
+            string(APPEND out "[${arg}]${nl}")
+        endforeach()
+        file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/wrapper_marker_${name}.out "${out}")
+        add_test(NAME example.wrapper.marker.${name}
+                 COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:wrapper> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                         "-DARGS=$<TARGET_FILE:show_args>;${given}" -DOUT=${CMAKE_CURRENT_BINARY_DIR}/wrapper_marker_${name}.out
+                         -DERR=${CMAKE_CURRENT_BINARY_DIR}/wrapper.err -DSTATUS=3 -DWINE_PATH=${wine_path}
+                         -P ${exact_output})
+    endforeach()
+endif()

@@ -39,6 +39,12 @@ const option disagreeing[] = {
     {"output", required_argument, nullptr, 'o'},
     {nullptr, 0, nullptr, 0},
 };
+// The last byte is a letter like any other; a val past it names no letter.
+const option high[] = {
+    {"all", no_argument, nullptr, 255},
+    {"wide", no_argument, nullptr, 256},
+    {nullptr, 0, nullptr, 0},
+};
 const std::string long_name(200, 'n');
 const option long_named[] = {
     {long_name.c_str(), no_argument, nullptr, 0},
@@ -107,6 +113,8 @@ TEST(DocCheck, FirstOptionAtFault)
         {__LINE__, "o", disagreeing, docs({"-o"}), "-o"},
         {__LINE__, "o::", disagreeing, docs({"--output"}), "-o"},
         {__LINE__, "o:", disagreeing, docs({"--output"}), nullptr},
+        {__LINE__, "\xff", high, docs({"-\xff", "--wide"}), nullptr},
+        {__LINE__, "\xff", high, docs({"-\xff"}), "--wide"},
         // A name longer than the answer holds: cut at 125 bytes.
         {__LINE__, "", long_named, docs({}), nullptr},
     };

@@ -45,6 +45,9 @@ const row rows[] = {
     {"\xF0\xB0\x80\x80\xF0\xBF\xBF\xBD"sv, 4},                 // U+30000, U+3FFFD
     {"\xF4\x8F\xBF\xBF"sv, 1},            // U+10FFFF, the last character
     {"\x80"sv, 1},                        // a continuation byte alone
+    {"\xE4\xB8\xAD\x80"sv, 3},            // 中, then a continuation byte: one
+    {"\xC2\xA0\xC2\xBF"sv, 2},            // U+00A0, U+00BF: 0xC2, the first lead byte
+    {"\xC1\xBF"sv, 2},                    // U+007F, overlong: 0xC1 leads nothing
     {"\xFF\xFE"sv, 2},                    // bytes no character starts with
     {"\xC0\x80"sv, 2},                    // NUL, overlong
     {"\xE0\x80\xAF"sv, 3},                // '/', overlong

@@ -112,6 +112,16 @@ std::string describe(const row &r)
 constexpr env A = env::absent, S = env::set, E = env::empty;
 const char *const missing_o = "p: option requires an argument -- o\n";
 
+// Ten operands in front of ten options: two runs longer than the buffer a
+// rotation keeps one of them in.  The first call moves them all.
+const std::string ten_runs_moved = [] {
+    const std::string moved = "-a -a -a -a -a -a -a -a -a -a x0 x1 x2 x3 x4 x5 x6 x7 x8 x9";
+    std::string s = moved;
+    for (int call = 1; call <= 10; ++call)
+        s += " | " + moved;
+    return s;
+}();
+
 // Element 0 is "p". Trace: each call's result ('x' a letter, ?x 63 with
 // optopt x, 1 in-order, -1 the end), =optarg when not null, @optind; optopt
 // is '#' when a scan starts. Then the elements behind "p" after each call,
@@ -143,6 +153,8 @@ const row rows[] = {
     {A, "ab", {"x", "y", "--", "z"}, "-1@2", "-- x y z", ""},
     {A, "ab", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "-a", "z", "-b"}, "'a'@2 'b'@3 -1@3",
      "-a z -b 1 2 3 4 5 6 7 8 9 | -a -b 1 2 3 4 5 6 7 8 9 z | -a -b 1 2 3 4 5 6 7 8 9 z", ""},
+    {A, "a", {"x0", "x1", "x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "-a", "-a", "-a", "-a", "-a", "-a", "-a", "-a", "-a", "-a"},
+     "'a'@2 'a'@3 'a'@4 'a'@5 'a'@6 'a'@7 'a'@8 'a'@9 'a'@10 'a'@11 -1@11", ten_runs_moved.c_str(), ""},
     {A, "o:", {"-o", "-", "-", "x", "y"}, "'o'=x@2 -1@3", "-o - - x y | -o x - - y", ""},
     {A, "ab", {"x", "-a", "y", "z"}, "'a'@2 -1@2", "-a y z x | -a x y z", ""},
     // A set-aside element is never taken as an argument.

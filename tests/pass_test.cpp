@@ -37,6 +37,7 @@ struct row {
     const char *trace;
     const char *err;
     const char *left; // argv[optind..] after the scan
+    int later = -1;   // the flags from the second call on; -1: the same
 };
 
 std::string describe(const row &r)
@@ -44,6 +45,8 @@ std::string describe(const row &r)
     std::string s = std::string("row ") + r.fn + " \"" + r.optstring + "\" flags " + std::to_string(r.flags) + " /";
     for (const char *e : r.elements)
         s += " \"" + std::string(e) + "\"";
+    if (r.later >= 0)
+        s += ", flags " + std::to_string(r.later) + " from the second call";
     return s;
 }
 
@@ -95,6 +98,13 @@ const row rows[] = {
     {'G', "v", none, pass, {"-x", "--", "-y", "-"}, "-1@2", "", "-x -y -"},
     {'G', "+v", none, pass, {"-", "-x"}, "-1@1", "", "- -x"},
     {'G', "-v", none, pass, {"--", "-x"}, "1=-x@3 -1@3", "", ""},
+    // A look-ahead stops at an element passed on behind the argument an
+    // earlier one took: "c" is left, never taken by -p as well.
+    {'G', "+o:p:", none, pass, {"-o", "-p", "a-b", "-x", "c"}, "'o'=a-b@2 ?p@4 -1@4",
+     "p: option requires an argument -- p\n", "-x c"},
+    // The flag cleared mid-scan: what was passed on stays passed on, and
+    // "-" is still an operand.
+    {'G', "a", none, pass, {"-x", "-a", "-"}, "'a'@2 -1@2", "", "-x -", 0},
 };
 
 std::string left(char **argv, int argc, int from)
@@ -129,9 +139,17 @@ outcome scan(const row &r, way w, char **argv, int argc, int err)
         break;
     }
     const option *const object_table = r.fn == 'L' && r.table == nullptr ? no_entry : r.table;
+    int calls = 0;
     const outcome o = run_steps(
         [&](int c, char **v, std::string &extra) {
             int index = untouched_index, result = 0;
+            if (calls++ == 1 && r.later >= 0) {
+                const int was = w == way::names    ? optscan_setflags(nullptr, r.later)
+                                : w == way::state  ? optscan_setflags(&st, r.later)
+                                : w == way::object ? object->flags(r.later)
+                                                   : wide.setflags(r.later);
+                EXPECT_EQ(was, r.flags);
+            }
             switch (w) {
             case way::names:
                 result = r.fn == 'G'   ? getopt(c, v, r.optstring)
@@ -177,7 +195,7 @@ outcome scan(const row &r, way w, char **argv, int argc, int err)
                             : w == way::state  ? optscan_setflags(&st, 0)
                             : w == way::object ? object->flags(0)
                                                : wide.setflags(0);
-    EXPECT_EQ(flags_after, r.flags) << "the flags changed during the scan";
+    EXPECT_EQ(flags_after, r.later >= 0 ? r.later : r.flags) << "the flags changed during the scan";
     return o;
 }
 

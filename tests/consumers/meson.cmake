@@ -8,7 +8,9 @@ cmake_minimum_required(VERSION 3.25)
 # cross compiler.  SHARED ON builds the library shared, and then LIST,
 # NM and GLIBC check its exports (tests/abi/exports.cmake).  Meson must
 # report no deprecated feature, and the project's install must hold its
-# own program alone, nothing of the subproject's.
+# own program and nothing of the subproject's but a shared library (its
+# file and links), and the program must start from there.  The parent's
+# own -Ddefault_library=shared must leave the subproject static.
 find_program(MESON meson)
 find_program(NINJA NAMES ninja ninja-build)
 if(NOT MESON OR NOT NINJA)
@@ -88,7 +90,39 @@ if(failed)
     message(FATAL_ERROR "${failed}")
 endif()
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${WORK_DIR}/destdir ${WORK_DIR}/destdir/*)
-if(NOT installed MATCHES "^[^;]*/scan_c(\\.exe)?$")
+if(SHARED)
+    list(GET installed 0 program)
+    list(GET installed -1 library)
+    get_filename_component(libdir "${library}" DIRECTORY)
+    string(REGEX REPLACE "[.][0-9]+[.][0-9]+$" "" soname "${library}")
+    if(NOT program MATCHES "/bin/scan_c$" OR NOT soname MATCHES "/liboptscan[.]so[.]1$" OR
+       NOT installed STREQUAL "${program};${libdir}/liboptscan.so;${soname};${library}")
+        message(FATAL_ERROR "the project's install holds ${installed}, not its program scan_c and the shared library")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/destdir/${program}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "the installed ${program} does not start: ${rc}\n${out}")
+    endif()
+    # The parent's default_library is its own: the subproject's stays static.
+    execute_process(COMMAND ${MESON} setup ${WORK_DIR}/parent_shared ${WORK_DIR}/project/meson -Ddefault_library=shared
+                    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${MESON} introspect ${WORK_DIR}/parent_shared --targets OUTPUT_VARIABLE targets
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(JSON n LENGTH "${targets}")
+    math(EXPR last "${n} - 1")
+    set(type "")
+    foreach(i RANGE ${last})
+        string(JSON name GET "${targets}" ${i} name)
+        if(name STREQUAL "optscan")
+            string(JSON type GET "${targets}" ${i} type)
+        endif()
+    endforeach()
+    if(NOT type STREQUAL "static library")
+        message(FATAL_ERROR "with the parent's -Ddefault_library=shared the subproject's library is a ${type}, "
+                            "not the static one the README says")
+    endif()
+elseif(NOT installed MATCHES "^[^;]*/scan_c(\\.exe)?$")
     message(FATAL_ERROR "the project's install holds ${installed}, not its program scan_c alone")
 endif()
 # Instrumentation adds names of its own (UBSan's type information).
