@@ -71,6 +71,18 @@ bool enter(const option &e, const signed char (&kind)[256], unsigned char *enter
     return true;
 }
 
+// The letter a doc names ("-o"; "--" the letter '-', as no name is empty),
+// 0 when it names a name ("--output"), -1 when it names nothing.
+int doc_letter(const char *s, const signed char (&kind)[256])
+{
+    if (s == nullptr || s[0] != '-' || s[1] == '\0')
+        return -1;
+    const int c = static_cast<unsigned char>(s[1]);
+    if (c == '-' && s[2] != '\0')
+        return 0;
+    return s[2] == '\0' && c != ':' && kind[c] >= 0 ? c : -1;
+}
+
 described of_entry(const option &e, bool its_letters, const signed char (&kind)[256])
 {
     const int has_arg = arg_of(e.has_arg);
@@ -147,20 +159,16 @@ private:
 
 bool describe(const char *optstring, const option *table, const char *doc_option, described &out) noexcept
 {
-    if (doc_option == nullptr || doc_option[0] != '-' || doc_option[1] == '\0')
-        return false;
     signed char kind[256];
     read_kinds(optstring, kind);
-    if (doc_option[1] != '-') {
-        const int c = static_cast<unsigned char>(doc_option[1]);
-        if (doc_option[2] != '\0' || c == ':' || kind[c] < 0)
-            return false;
+    const int c = doc_letter(doc_option, kind);
+    if (c > 0) {
         out = of_letter_alone(table, c, kind[c]);
         return true;
     }
     const char *name = doc_option + 2;
     unsigned char entered[32] = {};
-    for (size_t i = 0; *name != '\0' && table != nullptr && table[i].name != nullptr; ++i) {
+    for (size_t i = 0; c == 0 && table != nullptr && table[i].name != nullptr; ++i) {
         const bool its_letters = enter(table[i], kind, entered);
         if (strcmp(table[i].name, name) == 0) {
             out = of_entry(table[i], its_letters, kind);
@@ -218,19 +226,14 @@ size_t name_docs(const char *optstring, const option *table, const optscan_doc *
     auto name_of = [&](size_t j) { return docs[j].option + 2; };
     size_t n = 0;
     for (; n < block && docs[n].option != nullptr; ++n) {
-        const char *s = docs[n].option;
         out[n] = {&docs[n], false, {}};
-        if (s[0] != '-' || s[1] == '\0')
-            continue;
-        const int c = static_cast<unsigned char>(s[1]);
-        if (c != '-') {
-            if (s[2] != '\0' || c == ':' || kind[c] < 0)
-                continue;
+        const int c = doc_letter(docs[n].option, kind);
+        if (c > 0) {
             out[n] = {&docs[n], true, {c, nullptr, kind[c], kind[c]}};
             if (by_letter[c] == 0)
                 by_letter[c] = static_cast<unsigned char>(n + 1);
-        } else if (s[2] != '\0') {
-            by_name.add(n, s + 2, name_of);
+        } else if (c == 0) {
+            by_name.add(n, docs[n].option + 2, name_of);
         }
     }
     at += n;
@@ -240,7 +243,7 @@ size_t name_docs(const char *optstring, const option *table, const optscan_doc *
         const bool its_letters = enter(e, kind, entered);
         if (its_letters && by_letter[e.val] != 0)
             for (size_t j = by_letter[e.val] - 1u; j < n; ++j)
-                if (out[j].found && out[j].o.letter == e.val && out[j].doc->option[1] != '-') {
+                if (out[j].found && out[j].o.letter == e.val && out[j].o.name == nullptr) {
                     out[j].o.name = e.name;
                     out[j].o.has_arg = arg_of(e.has_arg);
                 }
@@ -294,15 +297,11 @@ size_t document(const char *optstring, const option *table, const optscan_doc *d
             out[j].second = d;
     };
     for (const optscan_doc *d = docs; d != nullptr && d->option != nullptr; ++d) {
-        const char *s = d->option;
-        if (s[0] != '-' || s[1] == '\0')
-            continue;
-        const int c = static_cast<unsigned char>(s[1]);
-        if (c != '-') {
-            if (s[2] == '\0' && c != ':' && by_letter[c] != 0)
-                count(by_letter[c] - 1u, d);
-        } else if (s[2] != '\0') {
-            by_name.find(s + 2, name_of, [&](size_t j) {
+        const int c = doc_letter(d->option, w.kind);
+        if (c > 0 && by_letter[c] != 0) {
+            count(by_letter[c] - 1u, d);
+        } else if (c == 0) {
+            by_name.find(d->option + 2, name_of, [&](size_t j) {
                 if (reached[j] == 1)
                     count(j, d);
             });
@@ -420,18 +419,22 @@ size_t terminal_width()
     return *c == '\0' && n >= 20 ? n : 80;
 }
 
-// Writes text from the column at (the text column, where the synopsis
-// left the line), wrapped at spaces within width columns; a word wider
-// than the room stands alone.  Each newline in the text ends a line, and
-// the next word starts one in the text column: no line ends in spaces.
-void text(writer &w, const char *t, size_t at, size_t width)
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// Writes text behind the synopsis, which left the line at column col, in
+// the text column at, wrapped at blanks within width columns; a word wider
+// than the room stands alone.  A tab is a blank, written as a space.  Each
+// newline between words ends a line, and the next word starts one in the
+// text column; blanks and newlines before the first word or after the
+// last write nothing, so that no line ends in a blank.  When the synopsis
+// is long (own_line), the text starts on a line of its own.
+void text(writer &w, const char *t, size_t col, size_t at, size_t width, bool own_line)
 {
-    size_t col = at;
-    bool first = true; // no word on the line yet
-    size_t breaks = 0; // newlines of the text before the next word
+    bool first = true;                 // no word written yet
+    size_t breaks = own_line ? 1 : 0;  // line ends due before the next word
     while (*t != '\0') {
         const char *gap = t;
-        while (*t == ' ')
+        while (blank(*t))
             ++t;
         if (*t == '\n') {
             ++t;
@@ -439,10 +442,10 @@ void text(writer &w, const char *t, size_t at, size_t width)
             continue;
         }
         const char *word = t;
-        while (*t != '\0' && *t != ' ' && *t != '\n')
+        while (*t != '\0' && !blank(*t) && *t != '\n')
             ++t;
         if (word == t)
-            break; // spaces at the end
+            break; // blanks at the end
         const size_t gap_cols = first ? 0 : static_cast<size_t>(word - gap);
         const size_t cols = columns(word, static_cast<size_t>(t - word));
         if (breaks == 0 && !first && col + gap_cols + cols > width)
@@ -452,8 +455,11 @@ void text(writer &w, const char *t, size_t at, size_t width)
                 w.put("\n", 1);
             spaces(w, at);
             col = at;
-        } else if (!first) {
-            w.put(gap, gap_cols);
+        } else if (first) {
+            spaces(w, at - col);
+            col = at;
+        } else {
+            spaces(w, gap_cols);
             col += gap_cols;
         }
         w.put(word, static_cast<size_t>(t - word));
@@ -489,19 +495,8 @@ extern "C" int optscan_help(FILE *out, const char *optstring, const option *tabl
         const optscan_doc *d = nd.doc;
         w.put("  ", 2);
         const size_t cols = synopsis(nd.o, *d, &w);
-        const char *t = d->text != nullptr ? d->text : "";
-        while (*t == ' ')
-            ++t;
-        const bool has_text = *t != '\0';
-        if (has_text) {
-            if (cols > short_synopsis) {
-                w.put("\n", 1);
-                spaces(w, at);
-            } else {
-                spaces(w, at - 2 - cols);
-            }
-            text(w, d->text, at, w_cols);
-        }
+        if (d->text != nullptr)
+            text(w, d->text, 2 + cols, at, w_cols, cols > short_synopsis);
         w.put("\n", 1);
     });
     return fflush(out) == 0 && !w.failed ? 0 : -1;
