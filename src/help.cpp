@@ -9,7 +9,43 @@
 #include <limits.h> // INT_MAX: the widest COLUMNS
 #include <stdio.h>  // fwrite, fflush
 #include <stdlib.h> // getenv: COLUMNS
-#include <string.h> // strcmp, strlen, memchr, memcpy
+#include <string.h> // strcmp, strlen, memcpy, memset
+
+// The width of the terminal or console behind a stream, the one place
+// where the help meets the platform: 0 where the stream has none, or the
+// system tells no width.
+#if defined(_WIN32)
+#include <io.h>     // _get_osfhandle
+#include <stdint.h> // intptr_t: a handle
+// Declared here as kernel32 has them, as lines.cpp declares its own: the
+// layout of CONSOLE_SCREEN_BUFFER_INFO, in shorts.
+extern "C" __declspec(dllimport) int __stdcall GetConsoleScreenBufferInfo(void *console, void *info);
+static size_t window_columns(FILE *out)
+{
+    struct {
+        short size[2], cursor[2];
+        unsigned short attributes;
+        short left, top, right, bottom;
+        short largest[2];
+    } info;
+    const int fd = _fileno(out);
+    const intptr_t h = fd >= 0 ? _get_osfhandle(fd) : -1;
+    if (h == -1 || h == -2 || GetConsoleScreenBufferInfo(reinterpret_cast<void *>(h), &info) == 0 ||
+        info.right < info.left)
+        return 0;
+    return static_cast<size_t>(info.right - info.left + 1);
+}
+#elif defined(__unix__) || defined(__APPLE__)
+#include <sys/ioctl.h> // ioctl, TIOCGWINSZ, struct winsize
+static size_t window_columns(FILE *out)
+{
+    struct winsize ws;
+    const int fd = fileno(out);
+    return fd >= 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0 ? ws.ws_col : 0;
+}
+#else
+static size_t window_columns(FILE *) { return 0; }
+#endif
 
 namespace optscan::detail {
 namespace {
@@ -407,16 +443,20 @@ size_t synopsis(const described &o, const optscan_doc &d, writer *w)
     return cols;
 }
 
-// The width 0 stands for: COLUMNS when it holds a number from 20 up.
-size_t terminal_width()
+// The width 0 stands for: COLUMNS when it holds a number from 20 up; else
+// the width of the terminal that out is, when it is one; else 80.
+size_t terminal_width(FILE *out)
 {
     const char *c = getenv("COLUMNS");
     size_t n = 0;
-    if (c == nullptr || *c == '\0')
-        return 80;
-    for (; *c >= '0' && *c <= '9'; ++c)
-        n = n > INT_MAX / 10 ? INT_MAX : n * 10 + static_cast<size_t>(*c - '0');
-    return *c == '\0' && n >= 20 ? n : 80;
+    if (c != nullptr && *c != '\0') {
+        for (; *c >= '0' && *c <= '9'; ++c)
+            n = n > INT_MAX / 10 ? INT_MAX : n * 10 + static_cast<size_t>(*c - '0');
+        if (*c == '\0' && n >= 20)
+            return n;
+    }
+    n = window_columns(out);
+    return n != 0 ? n : 80;
 }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -478,7 +518,7 @@ extern "C" int optscan_help(FILE *out, const char *optstring, const option *tabl
 {
     if (out == nullptr)
         return -1;
-    const size_t w_cols = width > 0 ? static_cast<size_t>(width) : terminal_width();
+    const size_t w_cols = width > 0 ? static_cast<size_t>(width) : terminal_width(out);
     size_t longest = 0;
     each_doc(optstring, table, docs, [&](const named &d) {
         if (d.found) {
