@@ -498,6 +498,11 @@ TEST(Help, Layout)
          "  -o, --output=\xe6\x96\x87\xe4\xbb\xb6\xe6\x96\x87\xe4\xbb\xb6\xe6\x96\x87\xe4\xbb\xb6\n"
          "                 out\n"
          "  -v, --verbose  more\n"},
+        // The hexagrams U+4DC0..4DFF between two wide blocks are narrow.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "\xe4\xb7\x80\xe4\xb7\x81\xe4\xb7\x82\xe4\xb7\x83\xe4\xb7\x84\xe4\xb7\xbf x"}}),
+         30,
+         "  -v, --verbose  \xe4\xb7\x80\xe4\xb7\x81\xe4\xb7\x82\xe4\xb7\x83\xe4\xb7\x84\xe4\xb7\xbf x\n"},
         // Fullwidth forms and Hangul are wide too; a stray byte is one column.
         {__LINE__,
          texts({{"-v", nullptr, nullptr, "\xef\xbc\xa1\xef\xbc\xa2\xef\xbc\xa3\xef\xbc\xa4 \xea\xb0\x80\xea\xb0\x80 x"},
