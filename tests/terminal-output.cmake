@@ -2,12 +2,16 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs PROGRAM with the elements ARGS (through EMULATOR where one is given)
 # on a terminal of its own of COLS columns, made by SCRIPT (util-linux's
-# script), with COLUMNS unset, and holds what the terminal received, less
-# its control sequences and carriage returns, against the file OUT: a help
-# written at width 0 takes the terminal's width.  Under Wine the program
-# writes to a console, which Wine gives the terminal's width.
+# script), with COLUMNS unset (or set to COLUMNS_VALUE, when given), and
+# holds what the terminal received, less its control sequences and
+# carriage returns, against the file OUT: a help written at width 0 takes
+# the terminal's width.  Under Wine the program writes to a console, which
+# Wine gives the terminal's width.
 file(READ ${OUT} want)
 set(command "stty cols ${COLS} rows 200; unset COLUMNS; ")
+if(DEFINED COLUMNS_VALUE)
+    set(command "stty cols ${COLS} rows 200; COLUMNS='${COLUMNS_VALUE}'; export COLUMNS; ")
+endif()
 foreach(word IN LISTS EMULATOR PROGRAM ARGS)
     string(REPLACE "'" "'\\''" word "${word}")
     string(APPEND command "'${word}' ")
