@@ -105,7 +105,7 @@ bool same_name(const wchar_t *a, const wchar_t *b)
 // letter of the option string.  The first such entry of a letter is its
 // entry; a walk of the table in order tells which that is by the letters
 // it has passed (by slot; one without a slot by a look back).
-template <class Char> bool for_letter(const table_of<Char> &e, const letter_kinds<Char> &k)
+template <class Char> bool for_letter(const entries_of<Char> &e, const letter_kinds<Char> &k)
 {
     return e.flag == nullptr && e.val > 0 && k.kind(e.val) >= 0;
 }
@@ -113,9 +113,9 @@ template <class Char> bool for_letter(const table_of<Char> &e, const letter_kind
 // Whether entry i, met in the table's order, is its letter's entry; marks
 // the letter as entered.
 template <class Char>
-bool enter(const table_of<Char> *table, size_t i, const letter_kinds<Char> &k, unsigned char *entered)
+bool enter(const entries_of<Char> *table, size_t i, const letter_kinds<Char> &k, unsigned char *entered)
 {
-    const table_of<Char> &e = table[i];
+    const entries_of<Char> &e = table[i];
     if (!for_letter(e, k))
         return false;
     const int s = k.slot(e.val);
@@ -145,14 +145,14 @@ template <class Char> int doc_letter(const Char *s, const letter_kinds<Char> &k)
 }
 
 template <class Char>
-basic_described<Char> of_entry(const table_of<Char> &e, bool its_letters, const letter_kinds<Char> &k)
+basic_described<Char> of_entry(const entries_of<Char> &e, bool its_letters, const letter_kinds<Char> &k)
 {
     const int has_arg = arg_of(e.has_arg);
     return its_letters ? basic_described<Char>{e.val, e.name, has_arg, k.kind(e.val)}
                        : basic_described<Char>{0, e.name, has_arg, has_arg};
 }
 
-template <class Char> basic_described<Char> of_letter_alone(const table_of<Char> *table, int c, int kind)
+template <class Char> basic_described<Char> of_letter_alone(const entries_of<Char> *table, int c, int kind)
 {
     for (size_t i = 0; table != nullptr && table[i].name != nullptr; ++i)
         if (table[i].flag == nullptr && table[i].val == c)
@@ -246,7 +246,7 @@ letter_kinds<wchar_t>::found letter_kinds<wchar_t>::place(int c) const noexcept
 }
 
 template <class Char>
-bool describe(const Char *optstring, const table_of<Char> *table, const Char *doc_option,
+bool describe(const Char *optstring, const entries_of<Char> *table, const Char *doc_option,
               basic_described<Char> &out) noexcept
 {
     letter_kinds<Char> k;
@@ -269,7 +269,7 @@ bool describe(const Char *optstring, const table_of<Char> *table, const Char *do
 }
 
 template <class Char>
-bool next(const Char *optstring, const table_of<Char> *table, basic_walk<Char> &w,
+bool next(const Char *optstring, const entries_of<Char> *table, basic_walk<Char> &w,
           basic_described<Char> &out) noexcept
 {
     if (!w.ready) {
@@ -311,7 +311,7 @@ bool next(const Char *optstring, const table_of<Char> *table, basic_walk<Char> &
 // name after its first entry, and gives those of a letter the letter's
 // entry.
 template <class Char>
-size_t name_docs(const Char *optstring, const table_of<Char> *table, const doc_of<Char> *docs, size_t &at,
+size_t name_docs(const Char *optstring, const entries_of<Char> *table, const docs_of<Char> *docs, size_t &at,
                  basic_named<Char> *out) noexcept
 {
     if (docs == nullptr)
@@ -336,7 +336,7 @@ size_t name_docs(const Char *optstring, const table_of<Char> *table, const doc_o
     at += n;
     unsigned char entered[32] = {};
     for (size_t i = 0; table != nullptr && table[i].name != nullptr; ++i) {
-        const table_of<Char> &e = table[i];
+        const entries_of<Char> &e = table[i];
         const bool its_letters = enter(table, i, k, entered);
         if (its_letters && lettered)
             for (size_t j = 0; j < n; ++j)
@@ -357,7 +357,7 @@ size_t name_docs(const Char *optstring, const table_of<Char> *table, const doc_o
 // doc reaches: a letter's when that entry is the letter's own, a name
 // alone's when it is no letter's.  Then one pass over the docs counts them.
 template <class Char>
-size_t document(const Char *optstring, const table_of<Char> *table, const doc_of<Char> *docs,
+size_t document(const Char *optstring, const entries_of<Char> *table, const docs_of<Char> *docs,
                 basic_walk<Char> &w, basic_documented<Char> *out) noexcept
 {
     size_t n = 0;
@@ -376,14 +376,14 @@ size_t document(const Char *optstring, const table_of<Char> *table, const doc_of
     unsigned char reached[block] = {};
     unsigned char entered[32] = {};
     for (size_t i = 0; table != nullptr && table[i].name != nullptr; ++i) {
-        const table_of<Char> &e = table[i];
+        const entries_of<Char> &e = table[i];
         const bool its_letters = enter(table, i, w.letters, entered);
         by_name.find(e.name, name_of, [&](size_t j) {
             if (reached[j] == 0)
                 reached[j] = (out[j].o.letter != 0 ? its_letters && e.val == out[j].o.letter : !its_letters) ? 1 : 2;
         });
     }
-    auto count = [&](size_t j, const doc_of<Char> *d) {
+    auto count = [&](size_t j, const docs_of<Char> *d) {
         if (out[j].first == nullptr)
             out[j].first = d;
         else if (out[j].second == nullptr)
@@ -394,7 +394,7 @@ size_t document(const Char *optstring, const table_of<Char> *table, const doc_of
     size_t letters_here = 0;
     while (letters_here < n && out[letters_here].o.letter != 0)
         ++letters_here;
-    for (const doc_of<Char> *d = docs; d != nullptr && d->option != nullptr; ++d) {
+    for (const docs_of<Char> *d = docs; d != nullptr && d->option != nullptr; ++d) {
         const int c = doc_letter(d->option, w.letters);
         if (c > 0) {
             for (size_t j = 0; j < letters_here; ++j)
@@ -495,7 +495,7 @@ template <class Char> const Char *name_of(const basic_described<Char> &o)
 // The options first, in the walk's order: each has exactly one doc and a
 // letter and its entry agree on the argument; then each doc names one.
 template <class Char>
-const Char *doc_check(const Char *optstring, const table_of<Char> *table, const doc_of<Char> *docs)
+const Char *doc_check(const Char *optstring, const entries_of<Char> *table, const docs_of<Char> *docs)
 {
     const Char *fault = nullptr;
     each_option(optstring, table, docs, [&](const basic_documented<Char> &x) {
@@ -559,7 +559,7 @@ constexpr size_t short_synopsis = 24;
 // The synopsis of o, in the columns it takes, written too unless w is
 // null: "-o, --output=FILE", "-c, --color[=WHEN]", "-x NAME", "-x[NAME]",
 // "    --dry-run" (four spaces where a letter would stand).
-template <class Char> size_t synopsis(const basic_described<Char> &o, const doc_of<Char> &d, writer *w)
+template <class Char> size_t synopsis(const basic_described<Char> &o, const docs_of<Char> &d, writer *w)
 {
     size_t cols = 0;
     auto ascii = [&](const char *s) {
@@ -669,7 +669,7 @@ template <class Char> void text(writer &w, const Char *t, size_t col, size_t at,
 // entries.  A doc that names no option is left out (the docs' check
 // reports it).
 template <class Char>
-int help(FILE *out, const Char *optstring, const table_of<Char> *table, const doc_of<Char> *docs, int width)
+int help(FILE *out, const Char *optstring, const entries_of<Char> *table, const docs_of<Char> *docs, int width)
 {
     if (out == nullptr)
         return -1;
@@ -687,7 +687,7 @@ int help(FILE *out, const Char *optstring, const table_of<Char> *table, const do
     each_doc(optstring, table, docs, [&](const basic_named<Char> &nd) {
         if (!nd.found || w.failed)
             return;
-        const doc_of<Char> *d = nd.doc;
+        const docs_of<Char> *d = nd.doc;
         w.put("  ", 2);
         const size_t cols = synopsis(nd.o, *d, &w);
         if (d->text != nullptr)

@@ -27,8 +27,8 @@ template <> struct doc_chars<wchar_t> {
     using table = optscan_woption;
     using doc = optscan_wdoc;
 };
-template <class Char> using table_of = typename doc_chars<Char>::table;
-template <class Char> using doc_of = typename doc_chars<Char>::doc;
+template <class Char> using entries_of = typename doc_chars<Char>::table;
+template <class Char> using docs_of = typename doc_chars<Char>::doc;
 
 // One option: a letter, a table entry, or both when the option string
 // holds the letter and the entry's flag is null and its val is the letter.
@@ -89,13 +89,13 @@ template <class Char> struct basic_walk {
 using walk = basic_walk<char>;
 
 template <class Char>
-bool next(const Char *optstring, const table_of<Char> *table, basic_walk<Char> &w,
+bool next(const Char *optstring, const entries_of<Char> *table, basic_walk<Char> &w,
           basic_described<Char> &out) noexcept;
 
 // The option doc_option ("-o", "--output") names: false when it names none.
 // It looks through the table: a call per doc costs the table's length.
 template <class Char>
-bool describe(const Char *optstring, const table_of<Char> *table, const Char *doc_option,
+bool describe(const Char *optstring, const entries_of<Char> *table, const Char *doc_option,
               basic_described<Char> &out) noexcept;
 
 // The docs and the options, matched a block at a time with the block's
@@ -108,7 +108,7 @@ constexpr size_t block = 64;
 
 // A doc and the option it names, if any.
 template <class Char> struct basic_named {
-    const doc_of<Char> *doc;
+    const docs_of<Char> *doc;
     bool found; // false: the doc names no option, and o is unset
     basic_described<Char> o;
 };
@@ -116,25 +116,25 @@ using named = basic_named<char>;
 // Fills out with the next docs (up to block) and gives how many: 0 at the
 // end of the docs.  Start with a null at; it moves past the block.
 template <class Char>
-size_t name_docs(const Char *optstring, const table_of<Char> *table, const doc_of<Char> *docs, size_t &at,
+size_t name_docs(const Char *optstring, const entries_of<Char> *table, const docs_of<Char> *docs, size_t &at,
                  basic_named<Char> *out) noexcept;
 
 // An option, the walk's next, and the first two docs that name it.
 template <class Char> struct basic_documented {
     basic_described<Char> o;
-    const doc_of<Char> *first;  // null: no doc names it
-    const doc_of<Char> *second; // null: at most one does
+    const docs_of<Char> *first;  // null: no doc names it
+    const docs_of<Char> *second; // null: at most one does
 };
 using documented = basic_documented<char>;
 // Fills out with the walk's next options (up to block) and gives how many:
 // 0 at the end of the walk.
 template <class Char>
-size_t document(const Char *optstring, const table_of<Char> *table, const doc_of<Char> *docs,
+size_t document(const Char *optstring, const entries_of<Char> *table, const docs_of<Char> *docs,
                 basic_walk<Char> &w, basic_documented<Char> *out) noexcept;
 
 // Each doc in order, with the option it names: f(const basic_named &).
 template <class Char, class F>
-void each_doc(const Char *optstring, const table_of<Char> *table, const doc_of<Char> *docs, F f)
+void each_doc(const Char *optstring, const entries_of<Char> *table, const docs_of<Char> *docs, F f)
 {
     basic_named<Char> b[block];
     size_t at = 0;
@@ -146,7 +146,7 @@ void each_doc(const Char *optstring, const table_of<Char> *table, const doc_of<C
 // Each option in the walk's order, with its docs: f(const
 // basic_documented &); f gives false to stop.
 template <class Char, class F>
-void each_option(const Char *optstring, const table_of<Char> *table, const doc_of<Char> *docs, F f)
+void each_option(const Char *optstring, const entries_of<Char> *table, const docs_of<Char> *docs, F f)
 {
     basic_walk<Char> w{};
     basic_documented<Char> b[block];
