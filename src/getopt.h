@@ -335,8 +335,9 @@ struct optscan_doc {
     const char *text;   /* what the option does */
 };
 
-/* Writes one entry per doc, its synopsis and its text wrapped within width
- * columns (0: COLUMNS when it holds a number from 20 up, else 80). */
+/* Writes one entry per doc, its synopsis and its text wrapped at blanks
+ * within width columns (0: COLUMNS when it holds a number from 20 up, else
+ * the width of the terminal out is, else 80). */
 OPTSCAN_API int optscan_help(FILE *out, const char *optstring, const struct option *table,
                              const struct optscan_doc *docs, int width) OPTSCAN_NOEXCEPT;
 /* Writes the completion script of prog for shell "bash", "zsh" or "fish";
@@ -349,6 +350,20 @@ OPTSCAN_API int optscan_completion(FILE *out, const char *shell, const char *pro
  * the library's, until the next call. */
 OPTSCAN_API const char *optscan_doc_check(const char *optstring, const struct option *table,
                                           const struct optscan_doc *docs) OPTSCAN_NOEXCEPT;
+
+/* The help and the docs' check of a wide table (since 1.4.0): the same
+ * rules over wchar_t, for a wmain program that scans with struct
+ * optscan_woption; the help is written to out in UTF-8. */
+struct optscan_wdoc {
+    const wchar_t *option; /* L"-o" or L"--output"; null ends the docs */
+    const wchar_t *arg;
+    const wchar_t *values;
+    const wchar_t *text;
+};
+OPTSCAN_API int optscan_whelp(FILE *out, const wchar_t *optstring, const struct optscan_woption *table,
+                              const struct optscan_wdoc *docs, int width) OPTSCAN_NOEXCEPT;
+OPTSCAN_API const wchar_t *optscan_wdoc_check(const wchar_t *optstring, const struct optscan_woption *table,
+                                              const struct optscan_wdoc *docs) OPTSCAN_NOEXCEPT;
 
 #ifdef __cplusplus
 } /* extern "C" */
