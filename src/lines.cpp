@@ -276,11 +276,9 @@ bool is_wide(uint_least32_t cp)
     return false;
 }
 
-// The length of the character of UTF-8 that starts the n > 0 bytes at s,
-// and in cp its value; 0 when none does: a byte that no character starts
-// with, an overlong form, a surrogate, a value past 0x10FFFF, or a
-// sequence cut short.
-size_t decode(const unsigned char *s, size_t n, uint_least32_t &cp)
+} // namespace
+
+size_t utf8_decode(const unsigned char *s, size_t n, uint_least32_t &cp)
 {
     const unsigned char b = s[0];
     size_t len;
@@ -316,15 +314,13 @@ size_t decode(const unsigned char *s, size_t n, uint_least32_t &cp)
     return len;
 }
 
-} // namespace
-
 size_t columns(const char *s, size_t n)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
     size_t cols = 0;
     while (n > 0) {
         uint_least32_t cp;
-        size_t len = decode(p, n, cp);
+        size_t len = utf8_decode(p, n, cp);
         if (len == 0) {
             len = 1;
             ++cols;

@@ -8,6 +8,7 @@
 #define OPTSCAN_LINES_H
 
 #include <stddef.h> // size_t
+#include <stdint.h> // uint_least32_t: a character's value
 #include <string.h> // strlen, memcpy
 #include <wchar.h>  // mbstate_t, wcslen
 
@@ -145,6 +146,12 @@ private:
 // W or F); a combining mark counts as any other.  A byte that starts no
 // valid character counts one.
 size_t columns(const char *s, size_t n);
+
+// The length of the character of UTF-8 that starts the n > 0 bytes at s,
+// and in cp its value; 0 when none does: a byte that no character starts
+// with, an overlong form, a surrogate, a value past 0x10FFFF, or a
+// sequence cut short.
+size_t utf8_decode(const unsigned char *s, size_t n, uint_least32_t &cp);
 
 } // namespace optscan::detail
 
