@@ -7,7 +7,7 @@
 
 // C headers only: the library builds where the C runtime is all there is.
 #include <limits.h> // INT_MAX: the widest COLUMNS
-#include <stdio.h>  // fwrite, fflush
+#include <stdio.h>  // FILE
 #include <stdlib.h> // getenv: COLUMNS
 #include <string.h> // strcmp, strlen, memchr, memcpy
 
@@ -303,7 +303,7 @@ extern "C" int optscan_help(FILE *out, const char *optstring, const option *tabl
         }
     }
     const size_t at = 2 + longest + 2; // the text column
-    writer w{out, false};
+    writer w(out);
     for (const optscan_doc *d = docs; d != nullptr && d->option != nullptr && !w.failed; ++d) {
         described o;
         if (!describe(optstring, table, d->option, o))
@@ -325,5 +325,5 @@ extern "C" int optscan_help(FILE *out, const char *optstring, const option *tabl
         }
         w.put("\n", 1);
     }
-    return fflush(out) == 0 && !w.failed ? 0 : -1;
+    return w.end() ? 0 : -1;
 }
