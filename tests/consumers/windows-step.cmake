@@ -14,6 +14,7 @@ cmake_minimum_required(VERSION 3.25)
 #   start         where the program starts: beside the DLL, elsewhere only
 #                 with PREFIX/bin on Wine's search path, and where the
 #                 project installed it
+#   pkg_config    the README's pkg-config lines, run by sh
 #   manifest      the README's UTF-8 manifest and its resource script in a
 #                 plain main program: its Cyrillic argument arrives whole,
 #                 as it does not without them
@@ -297,6 +298,43 @@ elseif(STEP STREQUAL "wmain")
     readme_commands(prog commands)
     run_commands(${dir} ${commands})
     expect_run("by the README's command lines" ${dir}/prog.exe ${PREFIX}/bin 0 "${prog_out}" ${prog_args})
+
+elseif(STEP STREQUAL "pkg_config")
+    # The README's lines, each run by sh as typed, MinGW-w64's compiler the
+    # build's; the static library's line where the static library is
+    # installed, and the DLL's pkgconf line for MSVC's words.
+    set(dir ${WORK_DIR}/pkg_config)
+    file(REMOVE_RECURSE ${dir})
+    readme_block(c "#include" app_c)
+    file(WRITE ${dir}/app.c "${app_c}")
+    readme_block(sh "PKG_CONFIG_PATH" block)
+    string(REGEX MATCHALL "[^\n]+" lines "${block}")
+    list(POP_FRONT lines export)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^x86_64-w64-mingw32-gcc" AND NOT ABI STREQUAL "mingw")
+            continue()
+        elseif(line MATCHES "optscan-static" AND NOT KIND STREQUAL "static")
+            continue()
+        elseif(line MATCHES "--msvc-syntax" AND NOT ABI STREQUAL "msvc")
+            continue()
+        endif()
+        string(REPLACE "x86_64-w64-mingw32-gcc" "${CC}" line "${line}")
+        execute_process(COMMAND sh -ec "PREFIX='${PREFIX}'\n${export}\n${line}" WORKING_DIRECTORY ${dir}
+                        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        if(NOT rc EQUAL 0)
+            string(APPEND problems "${line}: status ${rc}\n${out}${err}\n")
+        elseif(line MATCHES "--msvc-syntax" AND NOT out MATCHES "^/I[^ ]+ /libpath:[^ ]+ optscan-static[.]lib")
+            if(KIND STREQUAL "static" OR NOT out MATCHES "^/I[^ ]+ /DOPTSCAN_DLL /libpath:[^ ]+ optscan[.]lib")
+                string(APPEND problems "${line}: [${out}]\n")
+            endif()
+        endif()
+    endforeach()
+    if(ABI STREQUAL "mingw")
+        expect_run("built by pkg-config's flags" ${dir}/app.exe ${PREFIX}/bin 0 "${app_out}" ${app_args})
+        if(KIND STREQUAL "static")
+            expect_run("built by optscan-static's flags" ${dir}/app-static.exe "" 0 "${app_out}" ${app_args})
+        endif()
+    endif()
 
 elseif(STEP STREQUAL "manifest")
     # The same program with and without the README's two files; Wine's
