@@ -598,7 +598,7 @@ extern "C" int optscan_completion(FILE *out, const char *shell_name, const char 
         sh = fish;
     else
         return -1;
-    writer w{out, false};
+    writer w(out);
     if (sh == zsh) {
         w.put("#compdef ");
         w.put(prog);
@@ -645,5 +645,5 @@ extern "C" int optscan_completion(FILE *out, const char *shell_name, const char 
         function_name(w, prog);
         w.put(")'\n");
     }
-    return fflush(out) == 0 && !w.failed ? 0 : -1;
+    return w.end() ? 0 : -1;
 }

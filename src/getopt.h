@@ -157,6 +157,19 @@ struct option {
 #endif /* _WIN32 && OPTSCAN_DLL */
 #endif /* OPTSCAN_API */
 
+/* The variables.  A MinGW-w64 program imports them whichever kind of the
+ * library it links: were a program on the DLL to name them plainly, the
+ * link would take them from the C runtime's own scanner, which defines
+ * them too, and that with its getopt beside the DLL's.  The static library
+ * holds the pointers a DLL's import library gives (__imp_optind, ...). */
+#ifndef OPTSCAN_DATA
+#if defined(__MINGW32__) && !defined(OPTSCAN_DLL) && !defined(OPTSCAN_BUILDING)
+#define OPTSCAN_DATA __declspec(dllimport)
+#else
+#define OPTSCAN_DATA OPTSCAN_API
+#endif /* __MINGW32__ && !OPTSCAN_DLL && !OPTSCAN_BUILDING */
+#endif /* OPTSCAN_DATA */
+
 /* The optscan_ functions are the library's own: noexcept in C++ whatever
  * the C library declares. */
 #ifdef __cplusplus
@@ -170,10 +183,10 @@ extern "C" {
 #endif
 
 #ifndef OPTSCAN_NO_STANDARD_NAMES
-OPTSCAN_API extern char *optarg; /* argument of the last letter, or the operand; else null */
-OPTSCAN_API extern int optind;   /* index of the next element to scan; first operand at -1 */
-OPTSCAN_API extern int opterr;   /* nonzero: write diagnostics to stderr (default 1) */
-OPTSCAN_API extern int optopt;   /* letter of the last error (default '?') */
+OPTSCAN_DATA extern char *optarg; /* argument of the last letter, or the operand; else null */
+OPTSCAN_DATA extern int optind;   /* index of the next element to scan; first operand at -1 */
+OPTSCAN_DATA extern int opterr;   /* nonzero: write diagnostics to stderr (default 1) */
+OPTSCAN_DATA extern int optopt;   /* letter of the last error (default '?') */
 
 OPTSCAN_API int getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW;
 
@@ -185,7 +198,7 @@ OPTSCAN_API int getopt_long_only(int argc, char *const argv[], const char *optst
                                  const struct option *longopts, int *longindex) OPTSCAN_NOTHROW;
 /* Nonzero: the next call of any of the three starts a new scan of the
  * vector it is given, and sets optreset back to 0 (default 0). */
-OPTSCAN_API extern int optreset;
+OPTSCAN_DATA extern int optreset;
 #endif /* !OPTSCAN_NO_STANDARD_NAMES */
 
 /* One scan: the public fields mean what the variables of the same names

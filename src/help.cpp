@@ -7,7 +7,7 @@
 
 // C headers only: the library builds where the C runtime is all there is.
 #include <limits.h> // INT_MAX: the widest COLUMNS
-#include <stdio.h>  // fwrite, fflush
+#include <stdio.h>  // FILE
 #include <stdlib.h> // getenv: COLUMNS
 #include <string.h> // strcmp, strlen, memcpy, memset
 #include <wchar.h>  // wcslen
@@ -683,7 +683,7 @@ int help(FILE *out, const Char *optstring, const entries_of<Char> *table, const 
         }
     });
     const size_t at = 2 + longest + 2; // the text column
-    writer w{out, false};
+    writer w(out);
     each_doc(optstring, table, docs, [&](const basic_named<Char> &nd) {
         if (!nd.found || w.failed)
             return;
@@ -694,7 +694,7 @@ int help(FILE *out, const Char *optstring, const entries_of<Char> *table, const 
             text(w, d->text, 2 + cols, at, w_cols, cols > short_synopsis);
         w.put("\n", 1);
     });
-    return fflush(out) == 0 && !w.failed ? 0 : -1;
+    return w.end() ? 0 : -1;
 }
 
 } // namespace

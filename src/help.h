@@ -10,8 +10,9 @@
 #define OPTSCAN_BUILDING
 #endif
 #include "getopt.h"
+#include "lines.h" // utf8_text: how the output leaves
 
-#include <stdio.h>  // FILE, fwrite: the output
+#include <stdio.h>  // FILE
 #include <string.h> // strlen
 #include <wchar.h>  // wcslen
 
@@ -156,22 +157,26 @@ void each_option(const Char *optstring, const entries_of<Char> *table, const doc
                 return;
 }
 
-// The output of the help and the completions, by fwrite alone, as the
-// library's other output: the first failed write ends it, and is remembered.
-// Wide text goes out as UTF-8, a unit that is no character as '?'.
+// The output of the help and the completions, UTF-8 through the stream in
+// the form it takes (lines.h), as the library's other output: the first
+// failed write ends it, and is remembered; end() writes what is left and
+// flushes the stream, true when all of it was written.
 struct writer {
-    FILE *out;
-    bool failed;
+    explicit writer(FILE *f) : out(f) {}
+
+    utf8_text out;
+    bool failed = false;
 
     void put(const char *s, size_t n)
     {
-        if (!failed && n != 0 && fwrite(s, 1, n, out) != n)
+        if (!failed && n != 0 && !out.put(s, n))
             failed = true;
     }
     void put(const char *s) { put(s, strlen(s)); }
     void put(char c) { put(&c, 1); }
     void put(const wchar_t *s, size_t n);
     void put(const wchar_t *s) { put(s, wcslen(s)); }
+    bool end() { return out.end() && !failed; }
 };
 
 } // namespace optscan::detail

@@ -11,7 +11,7 @@
 #include <limits.h> // INT_MAX: the most one write takes on Windows; MB_LEN_MAX
 #include <stdint.h> // uint_least32_t: the wide table; intptr_t: a Windows handle
 #include <stdio.h>  // fflush, fwrite and the stream locks
-#include <wchar.h>  // wcrtomb: the locale's encoding
+#include <wchar.h>  // wcrtomb: the locale's encoding; fputws: a wide stream on Windows
 
 // The stream is locked while a line is written, so that other writers of
 // it stay out between the pieces of a long one; a platform without stream
@@ -22,7 +22,8 @@
 // stream has a file below it (bare metal: the stream is all there is), so
 // that no code for files is left.
 #if defined(_WIN32)
-#include <io.h> // _write, _get_osfhandle
+#include <fcntl.h> // _O_TEXT, _O_WTEXT, _O_U16TEXT, _O_U8TEXT
+#include <io.h>    // _write, _get_osfhandle, _setmode
 // Wide lines to a console.  Declared here as kernel32 has them: <windows.h>
 // brings far more, and some of it does not compile as C++ under clang-cl
 // against Wine's headers.
@@ -111,29 +112,142 @@ line<wchar_t> &line<wchar_t>::letter(int l)
 }
 
 #if defined(_WIN32)
-bool line<wchar_t>::is_console()
+// The runtime tells a file's translation mode only by setting another:
+// _setmode returns the mode it replaces, and names each of the wide and
+// UTF-8 modes _O_WTEXT, so that no call tells _O_U8TEXT from _O_U16TEXT
+// (a duplicate of the file, _dup, starts in _O_TEXT under Wine).  The mode
+// set is _O_TEXT, which most streams have, so that theirs never changes;
+// _O_BINARY is put back at once, and a wide mode as _O_U8TEXT, the one a
+// file of text is set to; a file in _O_U16TEXT (not a console, which is
+// asked first) is left in _O_U8TEXT.  The stream's lock keeps its other
+// writers out meanwhile; a write to the same file by another stream or by
+// _write from another thread in between would be translated as _O_TEXT.
+form form_of(FILE *f)
 {
+    const int fd = _fileno(f);
+    if (fd < 0)
+        return form::bytes;
+    const intptr_t h = _get_osfhandle(fd);
     unsigned long mode;
-    const intptr_t h = _get_osfhandle(_fileno(stderr));
-    return h != -1 && h != -2 && GetConsoleMode(reinterpret_cast<void *>(h), &mode) != 0;
+    if (h == -1 || h == -2)
+        return form::bytes;
+    if (GetConsoleMode(reinterpret_cast<void *>(h), &mode) != 0)
+        return form::console;
+    LOCK_STREAM(f);
+    fflush(f); // what the stream holds leaves in the mode it was written for
+    const int was = _setmode(fd, _O_TEXT);
+    const bool wide = was != -1 && (was & (_O_WTEXT | _O_U16TEXT | _O_U8TEXT)) != 0;
+    if (was != -1 && was != _O_TEXT)
+        _setmode(fd, wide ? _O_U8TEXT : was);
+    UNLOCK_STREAM(f);
+    return wide ? form::wide : form::bytes;
 }
 
-void line<wchar_t>::write_console(bool last)
+void units::put_char(unsigned long cp)
 {
-    out.lock(); // the stream's lock, and what the program left in it written first
-    void *const h = reinterpret_cast<void *>(_get_osfhandle(_fileno(stderr)));
-    const wchar_t *s = wide;
-    size_t n = wide_len;
-    while (n > 0) {
-        unsigned long w = 0;
-        if (WriteConsoleW(h, s, static_cast<unsigned long>(n), &w, nullptr) == 0 || w == 0)
-            break; // nothing else to write it to: the console was the stream
-        s += w;
-        n -= w;
+    if (cp > 0xFFFF) {
+        put(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        put(static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+        put(static_cast<wchar_t>(cp));
     }
-    wide_len = 0;
-    if (last)
-        out.end();
+}
+
+void units::put_utf8(const char *s, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        take(static_cast<unsigned char>(s[i]));
+}
+
+// One byte more of UTF-8: a character once its sequence is whole; a byte
+// that cannot start or go on with one is '?', and what followed it is read
+// again.
+void units::take(unsigned char b)
+{
+    cut[cut_len++] = b;
+    while (cut_len > 0) {
+        const unsigned char lead = cut[0];
+        const size_t need = lead < 0x80 ? 1 : lead < 0xC2 || lead > 0xF4 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint_least32_t cp = 0;
+        size_t k = 0;
+        if (need != 0 && cut_len < need) {
+            size_t i = 1;
+            while (i < cut_len && (cut[i] & 0xC0) == 0x80)
+                ++i;
+            if (i == cut_len)
+                return; // the sequence may still be whole
+        } else if (need != 0) {
+            k = utf8_decode(cut, cut_len, cp);
+        }
+        if (k == 0) {
+            cp = '?';
+            k = 1;
+        }
+        put_char(cp);
+        cut_len -= k;
+        memmove(cut, cut + k, cut_len);
+    }
+}
+
+void units::flush()
+{
+    LOCK_STREAM(f); // one lock more where a line holds it already
+    if (fm == form::wide) {
+        // The runtime writes wide characters in the stream's mode, through
+        // its buffer, which end() empties.
+        buf[len] = 0;
+        if (len > 0 && fputws(buf, f) < 0)
+            failed = true;
+    } else {
+        fflush(f);
+        const wchar_t *s = buf;
+        size_t n = len;
+        void *const h = reinterpret_cast<void *>(_get_osfhandle(_fileno(f)));
+        while (!failed && n > 0) {
+            unsigned long w = 0;
+            if (WriteConsoleW(h, s, static_cast<unsigned long>(n), &w, nullptr) == 0 || w == 0)
+                failed = true; // nothing else to write it to: the console was the stream
+            s += w;
+            n -= w;
+        }
+    }
+    len = 0;
+    UNLOCK_STREAM(f);
+}
+
+bool units::end()
+{
+    // A sequence cut short: a lead byte and bytes that go on with none.
+    for (; cut_len > 0; --cut_len)
+        put('?');
+    flush();
+    if (fm == form::wide && fflush(f) != 0)
+        failed = true;
+    return !failed;
+}
+
+utf8_text::utf8_text(FILE *f) : f(f), fm(form_of(f)), wide(f, fm) {}
+
+bool utf8_text::put(const char *s, size_t n)
+{
+    if (fm == form::bytes)
+        return fwrite(s, 1, n, f) == n;
+    wide.put_utf8(s, n);
+    return true;
+}
+
+bool utf8_text::end()
+{
+    const bool written = fm == form::bytes || wide.end();
+    return fflush(f) == 0 && written;
+}
+
+void line<char>::end()
+{
+    put('\n');
+    if (fm != form::bytes)
+        wide.end();
+    out.end();
 }
 
 void line<wchar_t>::utf8(unsigned long cp)
@@ -164,12 +278,8 @@ void line<wchar_t>::utf8(unsigned long cp)
 
 line<wchar_t> &line<wchar_t>::put(wchar_t ch)
 {
-    if (console) {
-        if (wide_len == sizeof wide / sizeof *wide - 1 && ch >= 0xD800 && ch < 0xDC00)
-            write_console(false); // a pair stays in one piece
-        else if (wide_len == sizeof wide / sizeof *wide)
-            write_console(false);
-        wide[wide_len++] = ch;
+    if (fm != form::bytes) {
+        wide.put(ch);
         return *this;
     }
     const bool is_high = ch >= 0xD800 && ch < 0xDC00, is_low = ch >= 0xDC00 && ch < 0xE000;
@@ -189,13 +299,23 @@ line<wchar_t> &line<wchar_t>::put(wchar_t ch)
 void line<wchar_t>::end()
 {
     put(L'\n');
-    if (console) {
-        write_console(true);
-        return;
-    }
+    if (fm != form::bytes)
+        wide.end();
     out.end();
 }
 #else
+utf8_text::utf8_text(FILE *f) : f(f) {}
+
+bool utf8_text::put(const char *s, size_t n) { return fwrite(s, 1, n, f) == n; }
+
+bool utf8_text::end() { return fflush(f) == 0; }
+
+void line<char>::end()
+{
+    put('\n');
+    out.end();
+}
+
 // A value past Unicode's range is '?' before the C library sees it: some
 // encode one as bytes that are no character of UTF-8.
 line<wchar_t> &line<wchar_t>::put(wchar_t ch)
@@ -285,11 +405,9 @@ bool is_wide(uint_least32_t cp)
     return false;
 }
 
-// The length of the character of UTF-8 that starts the n > 0 bytes at s,
-// and in cp its value; 0 when none does: a byte that no character starts
-// with, an overlong form, a surrogate, a value past 0x10FFFF, or a
-// sequence cut short.
-size_t decode(const unsigned char *s, size_t n, uint_least32_t &cp)
+} // namespace
+
+size_t utf8_decode(const unsigned char *s, size_t n, uint_least32_t &cp)
 {
     const unsigned char b = s[0];
     size_t len;
@@ -325,15 +443,13 @@ size_t decode(const unsigned char *s, size_t n, uint_least32_t &cp)
     return len;
 }
 
-} // namespace
-
 size_t columns(const char *s, size_t n)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
     size_t cols = 0;
     while (n > 0) {
         uint_least32_t cp;
-        size_t len = decode(p, n, cp);
+        size_t len = utf8_decode(p, n, cp);
         if (len == 0) {
             len = 1;
             ++cols;
