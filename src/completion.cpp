@@ -31,10 +31,11 @@ void number(writer &w, size_t n)
 
 // A program name makes a command word and, mangled, a function name:
 // letters, digits and . _ + - and any byte from 0x80 on, and not a leading
-// '-', which the shells' builtins would read as an option.
+// '-', which the shells' builtins would read as an option; nor "." or
+// "..", which name a builtin and a directory, never a program.
 bool usable(const char *prog)
 {
-    if (prog == nullptr || prog[0] == '\0' || prog[0] == '-')
+    if (prog == nullptr || prog[0] == '\0' || prog[0] == '-' || strcmp(prog, ".") == 0 || strcmp(prog, "..") == 0)
         return false;
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(prog); *p != '\0'; ++p)
         if (!(*p >= 0x80 || (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
