@@ -1,8 +1,11 @@
 /* SPDX-License-Identifier: MIT */
 /* Writes the completion script of a fixed table: completion_prog SHELL
- * [PROG [+|0]], for the shells' tests; with "+", its option string selects
- * stop mode, with "0" the program has no options at all.  Its options are one of each kind the scripts tell apart, and
- * one whose doc holds what a shell must never run. */
+ * [PROG [+|0|e]], for the shells' tests; with "+", its option string
+ * selects stop mode, with "0" the program has no options at all, with "e"
+ * it scans with exact names.  Its options are one of each kind the
+ * scripts tell apart, two names of one option (mode, modus) and two of
+ * one that a name abbreviates together (color, colour), values that begin
+ * with '-', and one whose doc holds what a shell must never run. */
 #include <stdio.h>
 #include <string.h>
 
@@ -16,6 +19,10 @@ static const struct option table[] = {
     {"name", required_argument, NULL, 1},
     {"quote", required_argument, NULL, 2},
     {"version", no_argument, NULL, 3},
+    {"mode", required_argument, NULL, 'm'},
+    {"modus", required_argument, NULL, 'm'},
+    {"colour", optional_argument, NULL, 'c'},
+    {"level", required_argument, NULL, 'l'},
     {NULL, 0, NULL, 0},
 };
 
@@ -29,7 +36,9 @@ static const struct optscan_doc docs[] = {
     {"--name", "NAME", NULL, "call it NAME"},
     {"--quote", "Q", "it's $(touch${IFS}ran) `touch${IFS}ran` $HOME \\ ;touch${IFS}ran \"q\" !!",
      "it's \"$(touch ran)\"\n`touch ran` $HOME \\ 'a'\\''b' !!\t;touch ran"},
-    {"--version", NULL, NULL, "print the version"},
+    {"--version", NULL, NULL, "print\xc2\x9bthe\x9bversion"},
+    {"-l", "N", "-1 0 1", "how loud"},
+    {"--modus", "MODE", "quick", "how to go, in Latin"},
     {NULL, NULL, NULL, NULL},
 };
 
@@ -37,13 +46,15 @@ int main(int argc, char **argv)
 {
     const char *prog = argc > 2 ? argv[2] : "prog";
     const char *mode = argc > 3 ? argv[3] : "";
-    const char *optstring = strcmp(mode, "+") == 0 ? "+m:vo:c::d:x:" : "m:vo:c::d:x:";
+    const char *optstring = strcmp(mode, "+") == 0 ? "+m:vo:c::d:x:l:" : "m:vo:c::d:x:l:";
     const int none = strcmp(mode, "0") == 0;
+    const int flags = strcmp(mode, "e") == 0 ? OPTSCAN_EXACT_NAMES : 0;
     if (argc < 2) {
-        fputs("usage: completion_prog SHELL [PROG [+|0]]\n", stderr);
+        fputs("usage: completion_prog SHELL [PROG [+|0|e]]\n", stderr);
         return 2;
     }
-    if (optscan_completion(stdout, argv[1], prog, none ? "" : optstring, none ? NULL : table, none ? NULL : docs) != 0) {
+    if (optscan_completion_flags(stdout, argv[1], prog, none ? "" : optstring, none ? NULL : table,
+                                 none ? NULL : docs, flags) != 0) {
         fputs("completion_prog: no script\n", stderr);
         return 1;
     }
