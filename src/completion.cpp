@@ -97,7 +97,8 @@ size_t sequence(const unsigned char *s, size_t len, size_t i)
 // A byte that stands for itself unquoted in every shell and every locale.
 bool plain(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || memchr("-_./+,=:@", c, 9) != nullptr;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           memchr("-_./+,=:@", c, 9) != nullptr;
 }
 
 // One word, taken literally by the shell, head (a few letters that need

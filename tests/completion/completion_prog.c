@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* Writes the completion script of a fixed table: completion_prog SHELL
- * [PROG [+|0|e]], for the shells' tests; with "+", its option string
+ * [PROG [+|0|e|p]], for the shells' tests; with "+", its option string
  * selects stop mode, with "0" the program has no options at all, with "e"
- * it scans with exact names.  Its options are one of each kind the
+ * it scans with exact names, with "p" it has only the option below.  Its options are one of each kind the
  * scripts tell apart, two names of one option (mode, modus) and two of
  * one that a name abbreviates together (color, colour), values that begin
  * with '-', and one whose doc holds what a shell must never run. */
@@ -42,6 +42,19 @@ static const struct optscan_doc docs[] = {
     {NULL, NULL, NULL, NULL},
 };
 
+/* Texts whose bytes a legacy multibyte locale (Big5, GBK, Shift_JIS) reads
+ * as a character that ends in the quote or the backslash written after
+ * it: \xa5\x5c is one character there. */
+static const struct option payload_table[] = {
+    {"canary", required_argument, NULL, 'k'},
+    {NULL, 0, NULL, 0},
+};
+static const struct optscan_doc payload_docs[] = {
+    {"-k", "\xa5\\'; touch PWNED #", "\xa5\\';touch${IFS}PWNED \xa5\x5c \xa5\\'$(touch${IFS}PWNED)`touch${IFS}PWNED`",
+     "\xa5\\'; touch PWNED #"},
+    {NULL, NULL, NULL, NULL},
+};
+
 int main(int argc, char **argv)
 {
     const char *prog = argc > 2 ? argv[2] : "prog";
@@ -49,12 +62,14 @@ int main(int argc, char **argv)
     const char *optstring = strcmp(mode, "+") == 0 ? "+m:vo:c::d:x:l:" : "m:vo:c::d:x:l:";
     const int none = strcmp(mode, "0") == 0;
     const int flags = strcmp(mode, "e") == 0 ? OPTSCAN_EXACT_NAMES : 0;
+    const int payload = strcmp(mode, "p") == 0;
     if (argc < 2) {
-        fputs("usage: completion_prog SHELL [PROG [+|0|e]]\n", stderr);
+        fputs("usage: completion_prog SHELL [PROG [+|0|e|p]]\n", stderr);
         return 2;
     }
-    if (optscan_completion_flags(stdout, argv[1], prog, none ? "" : optstring, none ? NULL : table,
-                                 none ? NULL : docs, flags) != 0) {
+    if (payload ? optscan_completion(stdout, argv[1], prog, "k:", payload_table, payload_docs) != 0
+                : optscan_completion_flags(stdout, argv[1], prog, none ? "" : optstring, none ? NULL : table,
+                                           none ? NULL : docs, flags) != 0) {
         fputs("completion_prog: no script\n", stderr);
         return 1;
     }
