@@ -840,7 +840,9 @@ extern "C" int optscan_completion_flags(FILE *out, const char *shell_name, const
     w.put(shell_name);
     w.put(" completion for ");
     comment_name(w, prog);
-    w.put(", written from its options by optscan\n\n");
+    w.put(", written from its options by optscan\n# for ");
+    w.put(sh == bash ? "bash 4" : sh == zsh ? "zsh 5" : "fish 3.1");
+    w.put(" or later\n\n");
     if (sh == fish) {
         w.put("function ");
         function_name(w, prog);

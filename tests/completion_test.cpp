@@ -119,6 +119,21 @@ TEST(Completion, AsciiAlone)
     }
 }
 
+// fish before 3.4 refuses a whole file that holds "$(" outside quotes, and
+// each script names the shell's oldest version it is for.
+TEST(Completion, Versions)
+{
+    const char *rows[][2] = {{"bash", "# for bash 4 or later\n"}, {"zsh", "# for zsh 5 or later\n"},
+                             {"fish", "# for fish 3.1 or later\n"}};
+    for (auto &r : rows) {
+        const written w = complete(r[0], "prog");
+        if (w.result == -2)
+            GTEST_SKIP() << w.text;
+        EXPECT_LT(w.text.find(r[1]), w.text.find("\n\n")) << r[0];
+    }
+    EXPECT_EQ(complete("fish", "prog").text.find("$("), std::string::npos);
+}
+
 // The flags a program scans with: a bit the scan knows, or -1 and nothing
 // written.
 TEST(Completion, Flags)
