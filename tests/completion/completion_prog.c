@@ -4,8 +4,9 @@
  * selects stop mode, with "0" the program has no options at all, with "e"
  * it scans with exact names, with "p" it has only the option below.  Its options are one of each kind the
  * scripts tell apart, two names of one option (mode, modus) and two of
- * one that a name abbreviates together (color, colour), values that begin
- * with '-', and one whose doc holds what a shell must never run. */
+ * one that a name abbreviates together (color, colour), one name twice
+ * (dry, the second entry its letter's), values that begin with '-', and
+ * one whose doc holds what a shell must never run. */
 #include <stdio.h>
 #include <string.h>
 
@@ -23,6 +24,8 @@ static const struct option table[] = {
     {"modus", required_argument, NULL, 'm'},
     {"colour", optional_argument, NULL, 'c'},
     {"level", required_argument, NULL, 'l'},
+    {"dry", no_argument, NULL, 5},
+    {"dry", required_argument, NULL, 'y'},
     {NULL, 0, NULL, 0},
 };
 
@@ -39,6 +42,7 @@ static const struct optscan_doc docs[] = {
     {"--version", NULL, NULL, "print\xc2\x9bthe\x9bversion"},
     {"-l", "N", "-1 0 1", "how loud"},
     {"--modus", "MODE", "quick", "how to go, in Latin"},
+    {"-y", "DAY", "mon tue", "on which day"},
     {NULL, NULL, NULL, NULL},
 };
 
@@ -59,7 +63,7 @@ int main(int argc, char **argv)
 {
     const char *prog = argc > 2 ? argv[2] : "prog";
     const char *mode = argc > 3 ? argv[3] : "";
-    const char *optstring = strcmp(mode, "+") == 0 ? "+m:vo:c::d:x:l:" : "m:vo:c::d:x:l:";
+    const char *optstring = strcmp(mode, "+") == 0 ? "+m:vo:c::d:x:l:y:" : "m:vo:c::d:x:l:y:";
     const int none = strcmp(mode, "0") == 0;
     const int flags = strcmp(mode, "e") == 0 ? OPTSCAN_EXACT_NAMES : 0;
     const int payload = strcmp(mode, "p") == 0;
