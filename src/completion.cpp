@@ -7,7 +7,8 @@
 // then a walk over the words before the cursor that reads them as the
 // scan will, look-ahead included, to decide what the word at the cursor
 // is: an option, the argument of one, or an operand.  The data is quoted
-// for the shell word by word, so that no text of the program's runs.
+// for the shell word by word, in ASCII alone, so that no text of the
+// program's runs, whatever the locale.
 #include "help.h"
 
 // C headers only: the library builds where the C runtime is all there is.
