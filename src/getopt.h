@@ -358,6 +358,20 @@ OPTSCAN_API int optscan_completion_flags(FILE *out, const char *shell, const cha
 OPTSCAN_API const char *optscan_doc_check(const char *optstring, const struct option *table,
                                           const struct optscan_doc *docs) OPTSCAN_NOEXCEPT;
 
+/* The help and the docs' check of a wide table (since 1.4.0): the same
+ * rules over wchar_t, for a wmain program that scans with struct
+ * optscan_woption; the help is written to out in UTF-8. */
+struct optscan_wdoc {
+    const wchar_t *option; /* L"-o" or L"--output"; null ends the docs */
+    const wchar_t *arg;
+    const wchar_t *values;
+    const wchar_t *text;
+};
+OPTSCAN_API int optscan_whelp(FILE *out, const wchar_t *optstring, const struct optscan_woption *table,
+                              const struct optscan_wdoc *docs, int width) OPTSCAN_NOEXCEPT;
+OPTSCAN_API const wchar_t *optscan_wdoc_check(const wchar_t *optstring, const struct optscan_woption *table,
+                                              const struct optscan_wdoc *docs) OPTSCAN_NOEXCEPT;
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
