@@ -40,7 +40,7 @@ chmod +x "$tmp/bin/prog" "$tmp/bin/x-y.z+" "$tmp/bin/sudo"
 export PATH=$tmp/bin:$PATH
 cd "$tmp/work" || exit 1
 
-# complete NAME ROWS [+|0|e]: the rows for the script of NAME, installed where
+# complete NAME ROWS [+|0|e|u]: the rows for the script of NAME, installed where
 # the manual says; the shells load a command's completions when the
 # command exists.
 complete() {
@@ -63,13 +63,18 @@ printf '%s\n' 'prog -|' 'prog --|' 'prog |-dash a.txt b.txt fast/ sub/' 'prog --
 # With exact names, no abbreviation is a name.
 printf '%s\n' 'prog --mod |-dash a.txt b.txt fast/ sub/' 'prog --mode |fast slow' 'prog --mo=|' \
     'prog --mo|--mode= --modus=' 'prog --dir -m |fast/ sub/' 'prog --di -m |fast slow' >"$tmp/exact"
+# In stop mode, passing unknown options on: one is an operand, which ends
+# the scan; an ambiguous name is no unknown one.
+printf '%s\n' 'prog -q -m |-dash a.txt b.txt fast/ sub/' 'prog -vq -m |-dash a.txt b.txt fast/ sub/' \
+    'prog --nope -m |-dash a.txt b.txt fast/ sub/' 'prog --nope=1 -|-dash' 'prog -mq -d |fast/ sub/' \
+    'prog --ver -m |fast slow' 'prog -v -m |fast slow' >"$tmp/unknown"
 # fish completes the command after sudo with its own rules for sudo, which
 # bash and zsh leave to the bash-completion package or to their own.
 : >"$tmp/sudo"
 [[ $shell == fish ]] && printf '%s\n' 'sudo prog -m |fast slow' >"$tmp/sudo"
 if [[ $shell == readline ]]; then
     grep -hv '^#' "$here/readline.txt" >"$tmp/rows"
-    : >"$tmp/stop" >"$tmp/named" >"$tmp/none" >"$tmp/exact" >"$tmp/sudo"
+    : >"$tmp/stop" >"$tmp/named" >"$tmp/none" >"$tmp/exact" >"$tmp/unknown" >"$tmp/sudo"
 fi
 status=0
 {
@@ -80,10 +85,11 @@ status=0
         complete x-y.z+ "$tmp/named" || status=$?
         complete prog "$tmp/none" 0 || status=$?
         complete prog "$tmp/exact" e || status=$?
+        complete prog "$tmp/unknown" u || status=$?
     fi
     [[ -s $tmp/sudo ]] && { complete prog "$tmp/sudo" || status=$?; }
 } >"$tmp/got" 2>"$tmp/errors"
-cat "$tmp/rows" "$tmp/stop" "$tmp/stop" "$tmp/named" "$tmp/none" "$tmp/exact" "$tmp/sudo" >"$tmp/wanted"
+cat "$tmp/rows" "$tmp/stop" "$tmp/stop" "$tmp/named" "$tmp/none" "$tmp/exact" "$tmp/unknown" "$tmp/sudo" >"$tmp/wanted"
 
 # Each row: its candidates, sorted, and the description where the row
 # gives one and the shell shows one.
