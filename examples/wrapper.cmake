@@ -16,6 +16,14 @@ foreach(program IN ITEMS wrapper show_args)
     target_compile_options(${program} PRIVATE ${OPTSCAN_WARNINGS})
 endforeach()
 target_link_libraries(wrapper PRIVATE optscan::optscan)
+# On Windows both take their command lines as wide characters (wmain).
+foreach(program IN ITEMS wrapper show_args)
+    if(MINGW)
+        target_link_options(${program} PRIVATE -municode)
+    elseif(MSVC)
+        target_link_options(${program} PRIVATE /ENTRY:wmainCRTStartup)
+    endif()
+endforeach()
 
 set(exact_output ${PROJECT_SOURCE_DIR}/tests/exact-output.cmake)
 
@@ -87,4 +95,55 @@ else()
                          -DERR=${CMAKE_CURRENT_BINARY_DIR}/wrapper.err -DSTATUS=3 -DWINE_PATH=${wine_path}
                          -P ${exact_output})
     endforeach()
+endif()
+
+# Names of any script reach the child whole: Cyrillic, CJK and a character
+# beyond the BMP, which a narrow command line on Windows would have turned
+# into '?'.
+if(NOT (CMAKE_CROSSCOMPILING_EMULATOR AND NOT wine_path))
+    set(names_args $<TARGET_FILE:show_args> "файл" "名前" "𝄞x")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/wrapper.names.out "[файл]${nl}[名前]${nl}[𝄞x]${nl}")
+    add_test(NAME example.wrapper.names
+             COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:wrapper>
+                     "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" "-DARGS=${names_args}"
+                     -DOUT=${CMAKE_CURRENT_BINARY_DIR}/wrapper.names.out
+                     -DERR=${CMAKE_CURRENT_BINARY_DIR}/wrapper.err -DSTATUS=3 -DWINE_PATH=${wine_path}
+                     -P ${exact_output})
+endif()
+
+# The --dry-run line can be run as printed: each argument quoted for sh,
+# which runs the line and must start the program with the same elements;
+# on Windows, where the line is the child's command line, quoted by the C
+# runtime's rules, the line is compared whole.
+set(dry_args -n $<TARGET_FILE:show_args> "two words" "it's" "a&b|c" "$x" "файл")
+set(dry_out "[two words]${nl}[it's]${nl}[a&b|c]${nl}[$x]${nl}[файл]${nl}")
+if(WIN32)
+    set(dry_shown "$<TARGET_FILE:show_args> \"two words\" it's a&b|c $x файл\r\n")
+else()
+    set(dry_shown "")
+endif()
+if(NOT (CMAKE_CROSSCOMPILING_EMULATOR AND NOT wine_path))
+    add_test(NAME example.wrapper.dry_run
+             COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:wrapper>
+                     "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" "-DARGS=${dry_args}" "-DOUT=${dry_out}"
+                     "-DSHOWN=${dry_shown}" -P ${CMAKE_CURRENT_SOURCE_DIR}/wrapper-dry-run.cmake)
+endif()
+
+# A batch file is refused, by its name or found without one, before
+# cmd.exe could run "&echo INJECTED" from its argument.
+if(WIN32 AND wine_path)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/batch/t.bat "@echo arg1=[%1]\r\n")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/wrapper.batch.out "")
+    foreach(name IN ITEMS t.bat T.CMD t)
+        file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/wrapper.batch.${name}.err
+             "@PROG@: ${name} is a batch file, which cmd.exe would run reading &, |, <, >, ^ and % in its "
+             "arguments: not started${nl}")
+        add_test(NAME example.wrapper.batch.${name}
+                 COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:wrapper> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                         "-DARGS=${name};a&echo.INJECTED" -DOUT=${CMAKE_CURRENT_BINARY_DIR}/wrapper.batch.out
+                         -DERR=${CMAKE_CURRENT_BINARY_DIR}/wrapper.batch.${name}.err -DSTATUS=126
+                         -DWINE_PATH=${wine_path} -P ${exact_output}
+                 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/batch)
+    endforeach()
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/batch/T.CMD "@echo arg1=[%1]\r\n")
 endif()

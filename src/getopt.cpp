@@ -73,6 +73,7 @@ template <class T> static constexpr const T &least(const T &a, const T &b) { ret
 namespace {
 
 using optscan::detail::line; // a diagnostic line, written out whole
+using optscan::detail::utf8_decode; // a name's characters, for the suggestion
 
 // What differs between the character types: the state, the table, and the
 // letter (a byte; a code unit; a surrogate pair as one letter where wchar_t
@@ -219,7 +220,9 @@ template <class Char>
 COLD void report_long(const call<Char> &c, const char *what, const Char *written, size_t len, const found &m);
 template <class Char> const Char *completion(const table_of<Char> *table, const Char *name, size_t len);
 template <class Char> const Char *suggestion(const table_of<Char> *table, const Char *name, size_t len);
-template <class Char> int distance(const Char *a, size_t n, const Char *b, size_t m);
+size_t characters(const char *s, size_t n, uint_least32_t *out);
+size_t characters(const wchar_t *s, size_t n, uint_least32_t *out);
+int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m);
 
 // The call as a helper out of line gets it: a copy, made on the way there,
 // so that the call's own fields stay in registers on the common path
@@ -918,26 +921,27 @@ template <class Char> const Char *completion(const table_of<Char> *table, const 
     return only;
 }
 
-// Names longer than this are never compared, so that the distance needs no
-// more than three rows on the stack.
+// Names of more characters than this are never compared, so that the
+// distance needs no more than three rows on the stack.
 constexpr size_t max_compared = 64;
 
 // The one table name within two edits of the written name and nearer than
 // the written name is long; null when there is none, or several (one name
-// listed twice counts once).
+// listed twice counts once).  Both are compared as characters, so that a
+// name gets the same suggestion in a narrow scan and in a wide one.
 template <class Char> const Char *suggestion(const table_of<Char> *table, const Char *name, size_t len)
 {
-    if (table == nullptr || len > max_compared)
+    uint_least32_t written[max_compared + 1], listed[max_compared + 1];
+    const size_t n = table == nullptr ? 0 : characters(name, len, written);
+    if (table == nullptr || n > max_compared)
         return nullptr;
     const Char *close_name = nullptr;
     for (const table_of<Char> *o = table; o->name != nullptr; ++o) {
-        size_t m = 0; // never reads past max_compared + 1 bytes of a long name
-        while (m <= max_compared && o->name[m] != '\0')
-            ++m;
+        const size_t m = characters(o->name, static_cast<size_t>(-1), listed);
         if (m > max_compared)
             continue;
-        const int d = distance(name, len, o->name, m);
-        if (d > 2 || static_cast<size_t>(d) >= len)
+        const int d = distance(written, n, listed, m);
+        if (d > 2 || static_cast<size_t>(d) >= n)
             continue;
         if (close_name != nullptr && !same(close_name, o->name))
             return nullptr;
@@ -946,10 +950,46 @@ template <class Char> const Char *suggestion(const table_of<Char> *table, const 
     return close_name;
 }
 
+// The characters of the first n units at s, up to a null unit, in out;
+// their count, or max_compared + 1 when there are more, of which out holds
+// the first max_compared + 1.  A valid sequence of UTF-8 is one, and so is
+// any other byte, as a value past Unicode's of its own; in a wide string a
+// surrogate pair is one, any other unit one.
+size_t characters(const char *s, size_t n, uint_least32_t *out)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    size_t count = 0, left = 0; // left: the units up to the first null, within n
+    while (left < n && p[left] != 0)
+        ++left;
+    while (left > 0 && count <= max_compared) {
+        size_t k = utf8_decode(p, left, out[count]);
+        if (k == 0) {
+            out[count] = 0x110000 + p[0];
+            k = 1;
+        }
+        p += k;
+        left -= k;
+        ++count;
+    }
+    return count;
+}
+
+size_t characters(const wchar_t *s, size_t n, uint_least32_t *out)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < n && s[i] != 0 && count <= max_compared; ++count) {
+        const auto u = static_cast<uint_least32_t>(s[i++]);
+        out[count] = u;
+        if (WCHAR_MAX <= 0xFFFF && u >= 0xD800 && u < 0xDC00 && i < n && s[i] >= 0xDC00 && s[i] < 0xE000)
+            out[count] = 0x10000 + ((u - 0xD800) << 10) + (static_cast<uint_least32_t>(s[i++]) - 0xDC00);
+    }
+    return count;
+}
+
 // The edit distance of a and b, counting insertions, deletions,
-// substitutions and swaps of adjacent bytes, when it is at most 2; 3
+// substitutions and swaps of adjacent characters, when it is at most 2; 3
 // stands for anything farther.  Both lengths are at most max_compared.
-template <class Char> int distance(const Char *a, size_t n, const Char *b, size_t m)
+int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m)
 {
     if (n > m + 2 || m > n + 2)
         return 3;

@@ -157,6 +157,19 @@ struct option {
 #endif /* _WIN32 && OPTSCAN_DLL */
 #endif /* OPTSCAN_API */
 
+/* The variables.  A MinGW-w64 program imports them whichever kind of the
+ * library it links: were a program on the DLL to name them plainly, the
+ * link would take them from the C runtime's own scanner, which defines
+ * them too, and that with its getopt beside the DLL's.  The static library
+ * holds the pointers a DLL's import library gives (__imp_optind, ...). */
+#ifndef OPTSCAN_DATA
+#if defined(__MINGW32__) && !defined(OPTSCAN_DLL) && !defined(OPTSCAN_BUILDING)
+#define OPTSCAN_DATA __declspec(dllimport)
+#else
+#define OPTSCAN_DATA OPTSCAN_API
+#endif /* __MINGW32__ && !OPTSCAN_DLL && !OPTSCAN_BUILDING */
+#endif /* OPTSCAN_DATA */
+
 /* The optscan_ functions are the library's own: noexcept in C++ whatever
  * the C library declares. */
 #ifdef __cplusplus
@@ -170,10 +183,10 @@ extern "C" {
 #endif
 
 #ifndef OPTSCAN_NO_STANDARD_NAMES
-OPTSCAN_API extern char *optarg; /* argument of the last letter, or the operand; else null */
-OPTSCAN_API extern int optind;   /* index of the next element to scan; first operand at -1 */
-OPTSCAN_API extern int opterr;   /* nonzero: write diagnostics to stderr (default 1) */
-OPTSCAN_API extern int optopt;   /* letter of the last error (default '?') */
+OPTSCAN_DATA extern char *optarg; /* argument of the last letter, or the operand; else null */
+OPTSCAN_DATA extern int optind;   /* index of the next element to scan; first operand at -1 */
+OPTSCAN_DATA extern int opterr;   /* nonzero: write diagnostics to stderr (default 1) */
+OPTSCAN_DATA extern int optopt;   /* letter of the last error (default '?') */
 
 OPTSCAN_API int getopt(int argc, char *const argv[], const char *optstring) OPTSCAN_NOTHROW;
 
@@ -185,7 +198,7 @@ OPTSCAN_API int getopt_long_only(int argc, char *const argv[], const char *optst
                                  const struct option *longopts, int *longindex) OPTSCAN_NOTHROW;
 /* Nonzero: the next call of any of the three starts a new scan of the
  * vector it is given, and sets optreset back to 0 (default 0). */
-OPTSCAN_API extern int optreset;
+OPTSCAN_DATA extern int optreset;
 #endif /* !OPTSCAN_NO_STANDARD_NAMES */
 
 /* One scan: the public fields mean what the variables of the same names
@@ -335,20 +348,42 @@ struct optscan_doc {
     const char *text;   /* what the option does */
 };
 
-/* Writes one entry per doc, its synopsis and its text wrapped within width
- * columns (0: COLUMNS when it holds a number from 20 up, else 80). */
+/* Writes one entry per doc, its synopsis and its text wrapped at blanks
+ * within width columns (0: COLUMNS when it holds a number from 20 up, else
+ * the width of the terminal out is, else 80). */
 OPTSCAN_API int optscan_help(FILE *out, const char *optstring, const struct option *table,
                              const struct optscan_doc *docs, int width) OPTSCAN_NOEXCEPT;
 /* Writes the completion script of prog for shell "bash", "zsh" or "fish";
  * -1, having written nothing, for another shell. */
 OPTSCAN_API int optscan_completion(FILE *out, const char *shell, const char *prog, const char *optstring,
                                    const struct option *table, const struct optscan_doc *docs) OPTSCAN_NOEXCEPT;
+/* Since 1.4.0: the same, for a program that scans with the flags of
+ * optscan_setflags (OPTSCAN_EXACT_NAMES: the script takes no abbreviation
+ * either; OPTSCAN_PASS_UNKNOWN: an unknown option is an operand); -1,
+ * having written nothing, for a bit it does not know. */
+OPTSCAN_API int optscan_completion_flags(FILE *out, const char *shell, const char *prog, const char *optstring,
+                                         const struct option *table, const struct optscan_doc *docs,
+                                         int flags) OPTSCAN_NOEXCEPT;
 /* Null when every option has exactly one doc and every doc names an option;
  * else the first option at fault, as a doc names it ("-i", "--nothing"),
  * the options before the docs.  The name of an option without a doc is
  * the library's, until the next call. */
 OPTSCAN_API const char *optscan_doc_check(const char *optstring, const struct option *table,
                                           const struct optscan_doc *docs) OPTSCAN_NOEXCEPT;
+
+/* The help and the docs' check of a wide table (since 1.4.0): the same
+ * rules over wchar_t, for a wmain program that scans with struct
+ * optscan_woption; the help is written to out in UTF-8. */
+struct optscan_wdoc {
+    const wchar_t *option; /* L"-o" or L"--output"; null ends the docs */
+    const wchar_t *arg;
+    const wchar_t *values;
+    const wchar_t *text;
+};
+OPTSCAN_API int optscan_whelp(FILE *out, const wchar_t *optstring, const struct optscan_woption *table,
+                              const struct optscan_wdoc *docs, int width) OPTSCAN_NOEXCEPT;
+OPTSCAN_API const wchar_t *optscan_wdoc_check(const wchar_t *optstring, const struct optscan_woption *table,
+                                              const struct optscan_wdoc *docs) OPTSCAN_NOEXCEPT;
 
 #ifdef __cplusplus
 } /* extern "C" */

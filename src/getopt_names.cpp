@@ -41,6 +41,20 @@ int opterr = 1;
 int optopt = '?';
 int optreset = 0;
 }
+#if defined(__MINGW32__) && !defined(OPTSCAN_DLL)
+// A MinGW-w64 program imports the variables whichever kind it links (the
+// header's OPTSCAN_DATA): the archive holds the pointers to them under the
+// names a DLL's import library gives them.
+#define OPTSCAN_LABEL(p, name) OPTSCAN_LABEL2(p, name)
+#define OPTSCAN_LABEL2(p, name) "__imp_" #p #name
+extern "C" {
+char **imp_optarg __asm__(OPTSCAN_LABEL(__USER_LABEL_PREFIX__, optarg)) = &optarg;
+int *imp_optind __asm__(OPTSCAN_LABEL(__USER_LABEL_PREFIX__, optind)) = &optind;
+int *imp_opterr __asm__(OPTSCAN_LABEL(__USER_LABEL_PREFIX__, opterr)) = &opterr;
+int *imp_optopt __asm__(OPTSCAN_LABEL(__USER_LABEL_PREFIX__, optopt)) = &optopt;
+int *imp_optreset __asm__(OPTSCAN_LABEL(__USER_LABEL_PREFIX__, optreset)) = &optreset;
+}
+#endif // __MINGW32__ && !OPTSCAN_DLL
 #endif // OPTSCAN_NAMES_GETOPT
 
 namespace {

@@ -11,7 +11,7 @@
 #include <limits.h> // INT_MAX: the most one write takes on Windows; MB_LEN_MAX
 #include <stdint.h> // uint_least32_t: the wide table; intptr_t: a Windows handle
 #include <stdio.h>  // fflush, fwrite and the stream locks
-#include <wchar.h>  // wcrtomb: the locale's encoding
+#include <wchar.h>  // wcrtomb: the locale's encoding; fputws: a wide stream on Windows
 
 // The stream is locked while a line is written, so that other writers of
 // it stay out between the pieces of a long one; a platform without stream
@@ -22,7 +22,8 @@
 // stream has a file below it (bare metal: the stream is all there is), so
 // that no code for files is left.
 #if defined(_WIN32)
-#include <io.h> // _write, _get_osfhandle
+#include <fcntl.h> // _O_TEXT, _O_WTEXT, _O_U16TEXT, _O_U8TEXT
+#include <io.h>    // _write, _get_osfhandle, _setmode
 // Wide lines to a console.  Declared here as kernel32 has them: <windows.h>
 // brings far more, and some of it does not compile as C++ under clang-cl
 // against Wine's headers.
@@ -111,29 +112,142 @@ line<wchar_t> &line<wchar_t>::letter(int l)
 }
 
 #if defined(_WIN32)
-bool line<wchar_t>::is_console()
+// The runtime tells a file's translation mode only by setting another:
+// _setmode returns the mode it replaces, and names each of the wide and
+// UTF-8 modes _O_WTEXT, so that no call tells _O_U8TEXT from _O_U16TEXT
+// (a duplicate of the file, _dup, starts in _O_TEXT under Wine).  The mode
+// set is _O_TEXT, which most streams have, so that theirs never changes;
+// _O_BINARY is put back at once, and a wide mode as _O_U8TEXT, the one a
+// file of text is set to; a file in _O_U16TEXT (not a console, which is
+// asked first) is left in _O_U8TEXT.  The stream's lock keeps its other
+// writers out meanwhile; a write to the same file by another stream or by
+// _write from another thread in between would be translated as _O_TEXT.
+form form_of(FILE *f)
 {
+    const int fd = _fileno(f);
+    if (fd < 0)
+        return form::bytes;
+    const intptr_t h = _get_osfhandle(fd);
     unsigned long mode;
-    const intptr_t h = _get_osfhandle(_fileno(stderr));
-    return h != -1 && h != -2 && GetConsoleMode(reinterpret_cast<void *>(h), &mode) != 0;
+    if (h == -1 || h == -2)
+        return form::bytes;
+    if (GetConsoleMode(reinterpret_cast<void *>(h), &mode) != 0)
+        return form::console;
+    LOCK_STREAM(f);
+    fflush(f); // what the stream holds leaves in the mode it was written for
+    const int was = _setmode(fd, _O_TEXT);
+    const bool wide = was != -1 && (was & (_O_WTEXT | _O_U16TEXT | _O_U8TEXT)) != 0;
+    if (was != -1 && was != _O_TEXT)
+        _setmode(fd, wide ? _O_U8TEXT : was);
+    UNLOCK_STREAM(f);
+    return wide ? form::wide : form::bytes;
 }
 
-void line<wchar_t>::write_console(bool last)
+void units::put_char(unsigned long cp)
 {
-    out.lock(); // the stream's lock, and what the program left in it written first
-    void *const h = reinterpret_cast<void *>(_get_osfhandle(_fileno(stderr)));
-    const wchar_t *s = wide;
-    size_t n = wide_len;
-    while (n > 0) {
-        unsigned long w = 0;
-        if (WriteConsoleW(h, s, static_cast<unsigned long>(n), &w, nullptr) == 0 || w == 0)
-            break; // nothing else to write it to: the console was the stream
-        s += w;
-        n -= w;
+    if (cp > 0xFFFF) {
+        put(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        put(static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+        put(static_cast<wchar_t>(cp));
     }
-    wide_len = 0;
-    if (last)
-        out.end();
+}
+
+void units::put_utf8(const char *s, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        take(static_cast<unsigned char>(s[i]));
+}
+
+// One byte more of UTF-8: a character once its sequence is whole; a byte
+// that cannot start or go on with one is '?', and what followed it is read
+// again.
+void units::take(unsigned char b)
+{
+    cut[cut_len++] = b;
+    while (cut_len > 0) {
+        const unsigned char lead = cut[0];
+        const size_t need = lead < 0x80 ? 1 : lead < 0xC2 || lead > 0xF4 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint_least32_t cp = 0;
+        size_t k = 0;
+        if (need != 0 && cut_len < need) {
+            size_t i = 1;
+            while (i < cut_len && (cut[i] & 0xC0) == 0x80)
+                ++i;
+            if (i == cut_len)
+                return; // the sequence may still be whole
+        } else if (need != 0) {
+            k = utf8_decode(cut, cut_len, cp);
+        }
+        if (k == 0) {
+            cp = '?';
+            k = 1;
+        }
+        put_char(cp);
+        cut_len -= k;
+        memmove(cut, cut + k, cut_len);
+    }
+}
+
+void units::flush()
+{
+    LOCK_STREAM(f); // one lock more where a line holds it already
+    if (fm == form::wide) {
+        // The runtime writes wide characters in the stream's mode, through
+        // its buffer, which end() empties.
+        buf[len] = 0;
+        if (len > 0 && fputws(buf, f) < 0)
+            failed = true;
+    } else {
+        fflush(f);
+        const wchar_t *s = buf;
+        size_t n = len;
+        void *const h = reinterpret_cast<void *>(_get_osfhandle(_fileno(f)));
+        while (!failed && n > 0) {
+            unsigned long w = 0;
+            if (WriteConsoleW(h, s, static_cast<unsigned long>(n), &w, nullptr) == 0 || w == 0)
+                failed = true; // nothing else to write it to: the console was the stream
+            s += w;
+            n -= w;
+        }
+    }
+    len = 0;
+    UNLOCK_STREAM(f);
+}
+
+bool units::end()
+{
+    // A sequence cut short: a lead byte and bytes that go on with none.
+    for (; cut_len > 0; --cut_len)
+        put('?');
+    flush();
+    if (fm == form::wide && fflush(f) != 0)
+        failed = true;
+    return !failed;
+}
+
+utf8_text::utf8_text(FILE *f) : f(f), fm(form_of(f)), wide(f, fm) {}
+
+bool utf8_text::put(const char *s, size_t n)
+{
+    if (fm == form::bytes)
+        return fwrite(s, 1, n, f) == n;
+    wide.put_utf8(s, n);
+    return true;
+}
+
+bool utf8_text::end()
+{
+    const bool written = fm == form::bytes || wide.end();
+    return fflush(f) == 0 && written;
+}
+
+void line<char>::end()
+{
+    put('\n');
+    if (fm != form::bytes)
+        wide.end();
+    out.end();
 }
 
 void line<wchar_t>::utf8(unsigned long cp)
@@ -164,12 +278,8 @@ void line<wchar_t>::utf8(unsigned long cp)
 
 line<wchar_t> &line<wchar_t>::put(wchar_t ch)
 {
-    if (console) {
-        if (wide_len == sizeof wide / sizeof *wide - 1 && ch >= 0xD800 && ch < 0xDC00)
-            write_console(false); // a pair stays in one piece
-        else if (wide_len == sizeof wide / sizeof *wide)
-            write_console(false);
-        wide[wide_len++] = ch;
+    if (fm != form::bytes) {
+        wide.put(ch);
         return *this;
     }
     const bool is_high = ch >= 0xD800 && ch < 0xDC00, is_low = ch >= 0xDC00 && ch < 0xE000;
@@ -189,13 +299,23 @@ line<wchar_t> &line<wchar_t>::put(wchar_t ch)
 void line<wchar_t>::end()
 {
     put(L'\n');
-    if (console) {
-        write_console(true);
-        return;
-    }
+    if (fm != form::bytes)
+        wide.end();
     out.end();
 }
 #else
+utf8_text::utf8_text(FILE *f) : f(f) {}
+
+bool utf8_text::put(const char *s, size_t n) { return fwrite(s, 1, n, f) == n; }
+
+bool utf8_text::end() { return fflush(f) == 0; }
+
+void line<char>::end()
+{
+    put('\n');
+    out.end();
+}
+
 // A value past Unicode's range is '?' before the C library sees it: some
 // encode one as bytes that are no character of UTF-8.
 line<wchar_t> &line<wchar_t>::put(wchar_t ch)
@@ -226,49 +346,58 @@ void line<wchar_t>::end()
 
 namespace {
 
-// The characters of East_Asian_Width W and F, as sorted ranges that
-// neither overlap nor touch.  None lies below 0x1100.
-struct range {
-    uint_least32_t first, last;
-};
-constexpr range wide_ranges[] = {
-    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x23F0, 0x23F0},
-    {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},
-    {0x2693, 0x2693},   {0x26A1, 0x26A1},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},
-    {0x26CE, 0x26CE},   {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
-    {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},   {0x2728, 0x2728},
-    {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},   {0x2757, 0x2757},   {0x2795, 0x2797},
-    {0x27B0, 0x27B0},   {0x27BF, 0x27BF},   {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},
-    {0x2E80, 0x2E99},   {0x2E9B, 0x2EF3},   {0x2F00, 0x2FD5},   {0x2FF0, 0x2FFB},   {0x3000, 0x303E},
-    {0x3041, 0x3096},   {0x3099, 0x30FF},   {0x3105, 0x312F},   {0x3131, 0x318E},   {0x3190, 0x31E3},
-    {0x31F0, 0x321E},   {0x3220, 0x3247},   {0x3250, 0xA48C},   {0xA490, 0xA4C6},
-    {0xA960, 0xA97C},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE52},
-    {0xFE54, 0xFE66},   {0xFE68, 0xFE6B},   {0xFF01, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4},
-    {0x16FF0, 0x16FF1}, {0x17000, 0x187F7}, {0x18800, 0x18CD5}, {0x18D00, 0x18D08}, {0x1AFF0, 0x1AFF3},
-    {0x1AFF5, 0x1AFFB}, {0x1AFFD, 0x1AFFE}, {0x1B000, 0x1B122}, {0x1B132, 0x1B132}, {0x1B150, 0x1B152},
-    {0x1B155, 0x1B155}, {0x1B164, 0x1B167}, {0x1B170, 0x1B2FB}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF},
-    {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F202}, {0x1F210, 0x1F23B}, {0x1F240, 0x1F248},
-    {0x1F250, 0x1F251}, {0x1F260, 0x1F265}, {0x1F300, 0x1F320}, {0x1F32D, 0x1F335}, {0x1F337, 0x1F37C},
-    {0x1F37E, 0x1F393}, {0x1F3A0, 0x1F3CA}, {0x1F3CF, 0x1F3D3}, {0x1F3E0, 0x1F3F0}, {0x1F3F4, 0x1F3F4},
-    {0x1F3F8, 0x1F43E}, {0x1F440, 0x1F440}, {0x1F442, 0x1F4FC}, {0x1F4FF, 0x1F53D}, {0x1F54B, 0x1F54E},
-    {0x1F550, 0x1F567}, {0x1F57A, 0x1F57A}, {0x1F595, 0x1F596}, {0x1F5A4, 0x1F5A4}, {0x1F5FB, 0x1F64F},
-    {0x1F680, 0x1F6C5}, {0x1F6CC, 0x1F6CC}, {0x1F6D0, 0x1F6D2}, {0x1F6D5, 0x1F6D7}, {0x1F6DC, 0x1F6DF},
-    {0x1F6EB, 0x1F6EC}, {0x1F6F4, 0x1F6FC}, {0x1F7E0, 0x1F7EB}, {0x1F7F0, 0x1F7F0}, {0x1F90C, 0x1F93A},
-    {0x1F93C, 0x1F945}, {0x1F947, 0x1F9FF}, {0x1FA70, 0x1FA7C}, {0x1FA80, 0x1FA88}, {0x1FA90, 0x1FABD},
-    {0x1FABF, 0x1FAC5}, {0x1FACE, 0x1FADB}, {0x1FAE0, 0x1FAE8}, {0x1FAF0, 0x1FAF8}, {0x20000, 0x2FFFD},
-    {0x30000, 0x3FFFD},
+// The characters of East_Asian_Width W and F, as sorted runs that neither
+// overlap nor touch, each in 32 bits: its first code point, and how many
+// follow it (up to 16383; a longer run takes several).  None lies below
+// 0x1100, none past 0x3FFFF.  cmake/wide-table.cmake writes the rows from
+// Unicode's EastAsianWidth.txt, and the suite checks them against it.
+constexpr uint_least32_t span(uint_least32_t first, uint_least32_t last) { return first << 14 | (last - first); }
+constexpr uint_least32_t wide_runs[] = {
+    // rows: Unicode 15.0.0, East_Asian_Width W and F
+    span(0x1100, 0x115F), span(0x231A, 0x231B), span(0x2329, 0x232A), span(0x23E9, 0x23EC),
+    span(0x23F0, 0x23F0), span(0x23F3, 0x23F3), span(0x25FD, 0x25FE), span(0x2614, 0x2615),
+    span(0x2648, 0x2653), span(0x267F, 0x267F), span(0x2693, 0x2693), span(0x26A1, 0x26A1),
+    span(0x26AA, 0x26AB), span(0x26BD, 0x26BE), span(0x26C4, 0x26C5), span(0x26CE, 0x26CE),
+    span(0x26D4, 0x26D4), span(0x26EA, 0x26EA), span(0x26F2, 0x26F3), span(0x26F5, 0x26F5),
+    span(0x26FA, 0x26FA), span(0x26FD, 0x26FD), span(0x2705, 0x2705), span(0x270A, 0x270B),
+    span(0x2728, 0x2728), span(0x274C, 0x274C), span(0x274E, 0x274E), span(0x2753, 0x2755),
+    span(0x2757, 0x2757), span(0x2795, 0x2797), span(0x27B0, 0x27B0), span(0x27BF, 0x27BF),
+    span(0x2B1B, 0x2B1C), span(0x2B50, 0x2B50), span(0x2B55, 0x2B55), span(0x2E80, 0x2E99),
+    span(0x2E9B, 0x2EF3), span(0x2F00, 0x2FD5), span(0x2FF0, 0x2FFB), span(0x3000, 0x303E),
+    span(0x3041, 0x3096), span(0x3099, 0x30FF), span(0x3105, 0x312F), span(0x3131, 0x318E),
+    span(0x3190, 0x31E3), span(0x31F0, 0x321E), span(0x3220, 0x3247), span(0x3250, 0x4DBF),
+    span(0x4E00, 0x8DFF), span(0x8E00, 0xA48C), span(0xA490, 0xA4C6), span(0xA960, 0xA97C),
+    span(0xAC00, 0xD7A3), span(0xF900, 0xFAFF), span(0xFE10, 0xFE19), span(0xFE30, 0xFE52),
+    span(0xFE54, 0xFE66), span(0xFE68, 0xFE6B), span(0xFF01, 0xFF60), span(0xFFE0, 0xFFE6),
+    span(0x16FE0, 0x16FE4), span(0x16FF0, 0x16FF1), span(0x17000, 0x187F7), span(0x18800, 0x18CD5),
+    span(0x18D00, 0x18D08), span(0x1AFF0, 0x1AFF3), span(0x1AFF5, 0x1AFFB), span(0x1AFFD, 0x1AFFE),
+    span(0x1B000, 0x1B122), span(0x1B132, 0x1B132), span(0x1B150, 0x1B152), span(0x1B155, 0x1B155),
+    span(0x1B164, 0x1B167), span(0x1B170, 0x1B2FB), span(0x1F004, 0x1F004), span(0x1F0CF, 0x1F0CF),
+    span(0x1F18E, 0x1F18E), span(0x1F191, 0x1F19A), span(0x1F200, 0x1F202), span(0x1F210, 0x1F23B),
+    span(0x1F240, 0x1F248), span(0x1F250, 0x1F251), span(0x1F260, 0x1F265), span(0x1F300, 0x1F320),
+    span(0x1F32D, 0x1F335), span(0x1F337, 0x1F37C), span(0x1F37E, 0x1F393), span(0x1F3A0, 0x1F3CA),
+    span(0x1F3CF, 0x1F3D3), span(0x1F3E0, 0x1F3F0), span(0x1F3F4, 0x1F3F4), span(0x1F3F8, 0x1F43E),
+    span(0x1F440, 0x1F440), span(0x1F442, 0x1F4FC), span(0x1F4FF, 0x1F53D), span(0x1F54B, 0x1F54E),
+    span(0x1F550, 0x1F567), span(0x1F57A, 0x1F57A), span(0x1F595, 0x1F596), span(0x1F5A4, 0x1F5A4),
+    span(0x1F5FB, 0x1F64F), span(0x1F680, 0x1F6C5), span(0x1F6CC, 0x1F6CC), span(0x1F6D0, 0x1F6D2),
+    span(0x1F6D5, 0x1F6D7), span(0x1F6DC, 0x1F6DF), span(0x1F6EB, 0x1F6EC), span(0x1F6F4, 0x1F6FC),
+    span(0x1F7E0, 0x1F7EB), span(0x1F7F0, 0x1F7F0), span(0x1F90C, 0x1F93A), span(0x1F93C, 0x1F945),
+    span(0x1F947, 0x1F9FF), span(0x1FA70, 0x1FA7C), span(0x1FA80, 0x1FA88), span(0x1FA90, 0x1FABD),
+    span(0x1FABF, 0x1FAC5), span(0x1FACE, 0x1FADB), span(0x1FAE0, 0x1FAE8), span(0x1FAF0, 0x1FAF8),
+    span(0x20000, 0x23FFF), span(0x24000, 0x27FFF), span(0x28000, 0x2BFFF), span(0x2C000, 0x2FFFD),
+    span(0x30000, 0x33FFF), span(0x34000, 0x37FFF), span(0x38000, 0x3BFFF), span(0x3C000, 0x3FFFD),
+    // end of the rows
 };
 
 bool is_wide(uint_least32_t cp)
 {
-    size_t lo = 0, hi = sizeof wide_ranges / sizeof *wide_ranges; // the range is in [lo, hi), if any
-    if (cp < wide_ranges[0].first)
-        return false;
+    size_t lo = 0, hi = sizeof wide_runs / sizeof *wide_runs; // the run is in [lo, hi), if any
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
-        if (cp < wide_ranges[mid].first)
+        const uint_least32_t first = wide_runs[mid] >> 14;
+        if (cp < first)
             hi = mid;
-        else if (cp > wide_ranges[mid].last)
+        else if (cp - first > (wide_runs[mid] & 0x3FFF))
             lo = mid + 1;
         else
             return true;
@@ -276,11 +405,9 @@ bool is_wide(uint_least32_t cp)
     return false;
 }
 
-// The length of the character of UTF-8 that starts the n > 0 bytes at s,
-// and in cp its value; 0 when none does: a byte that no character starts
-// with, an overlong form, a surrogate, a value past 0x10FFFF, or a
-// sequence cut short.
-size_t decode(const unsigned char *s, size_t n, uint_least32_t &cp)
+} // namespace
+
+size_t utf8_decode(const unsigned char *s, size_t n, uint_least32_t &cp)
 {
     const unsigned char b = s[0];
     size_t len;
@@ -316,15 +443,13 @@ size_t decode(const unsigned char *s, size_t n, uint_least32_t &cp)
     return len;
 }
 
-} // namespace
-
 size_t columns(const char *s, size_t n)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
     size_t cols = 0;
     while (n > 0) {
         uint_least32_t cp;
-        size_t len = decode(p, n, cp);
+        size_t len = utf8_decode(p, n, cp);
         if (len == 0) {
             len = 1;
             ++cols;

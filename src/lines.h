@@ -8,10 +8,82 @@
 #define OPTSCAN_LINES_H
 
 #include <stddef.h> // size_t
+#include <stdint.h> // uint_least32_t: a character's value
+#include <stdio.h>  // FILE: the stream text goes to
 #include <string.h> // strlen, memcpy
 #include <wchar.h>  // mbstate_t, wcslen
 
 namespace optscan::detail {
+
+#if defined(_WIN32)
+// How a stream takes text on Windows.  A console takes UTF-16 through the
+// console, whatever the stream's mode, so that every character shows
+// whatever the console's code page; a file in a wide or UTF-8 translation
+// mode (_O_WTEXT, _O_U16TEXT, _O_U8TEXT) takes wide characters through
+// the stream (fputws), which the runtime writes as that mode writes them;
+// a file in
+// _O_TEXT or _O_BINARY takes UTF-8 bytes.
+enum class form : unsigned char { bytes, console, wide };
+form form_of(FILE *f);
+
+// UTF-16 for a stream of the form console or wide, gathered in pieces of
+// up to 256 units that keep a surrogate pair whole, each written with the
+// stream locked: to a console after what the stream's buffer held, to a
+// wide stream through its buffer.
+// Text of UTF-8 comes in as bytes, a sequence cut between two calls
+// joined again; a byte that starts no character is written as '?'.
+class units {
+public:
+    units(FILE *f, form fm) : f(f), fm(fm) {}
+    units(const units &) = delete;
+    units &operator=(const units &) = delete;
+
+    void put(wchar_t u)
+    {
+        if (len == sizeof buf / sizeof *buf - 1 || (len == sizeof buf / sizeof *buf - 2 && u >= 0xD800 && u < 0xDC00))
+            flush();
+        buf[len++] = u;
+    }
+    void put_char(unsigned long cp); // one character, as one unit or a pair
+    void put_utf8(const char *s, size_t n);
+    // Writes what is gathered, a cut sequence as '?', and empties the
+    // stream's buffer; false once a write has failed.
+    bool end();
+
+private:
+    void flush();
+    void take(unsigned char b);
+
+    FILE *f;
+    form fm;
+    bool failed = false;
+    wchar_t buf[256 + 1]; // and the null that ends a piece for fputws
+    size_t len = 0;
+    unsigned char cut[4]; // the bytes of a sequence not yet whole
+    size_t cut_len = 0;
+};
+#endif // _WIN32
+
+// Text of UTF-8 for a stream the program gives (the help, the
+// completions), through the stream's buffer; on Windows in the form the
+// stream takes (form_of).
+class utf8_text {
+public:
+    explicit utf8_text(FILE *f);
+    utf8_text(const utf8_text &) = delete;
+    utf8_text &operator=(const utf8_text &) = delete;
+
+    bool put(const char *s, size_t n); // false when a write failed
+    // Writes what is left and flushes the stream: false when that failed.
+    bool end();
+
+private:
+    FILE *f;
+#if defined(_WIN32)
+    form fm;
+    units wide;
+#endif
+};
 
 // Whether a value is a character's, 0 to 0x10FFFF; a negative one comes
 // here as one past the last.
@@ -62,13 +134,17 @@ private:
 // const char *; names and letters come in the vector's own characters.
 template <class Char> class line;
 
-// Bytes go out as they are.
+// Bytes go out as they are, but to a stream that takes UTF-16 on Windows.
 template <> class line<char> {
 public:
     // A program that gave no name (a null argv[0]) gets the line without
     // one, rather than a made-up name.
     explicit line(const char *prog)
     {
+#if defined(_WIN32)
+        if (fm != form::bytes)
+            out.lock(); // held to the line's end, over all its pieces
+#endif
         if (prog != nullptr)
             put(prog).put(": ");
     }
@@ -76,29 +152,41 @@ public:
     line &put(char ch) { return put(&ch, 1); }
     line &put(const char *s, size_t n)
     {
+#if defined(_WIN32)
+        if (fm != form::bytes) {
+            wide.put_utf8(s, n);
+            return *this;
+        }
+#endif
         out.put(s, n);
         return *this;
     }
     line &letter(int l) { return put(static_cast<char>(l)); }
-    void end()
-    {
-        put('\n');
-        out.end();
-    }
+    void end();
 
 private:
     bytes out;
+#if defined(_WIN32)
+    // Bytes go to a console or a wide stream as the UTF-8 they are taken
+    // for, as UTF-16.
+    form fm = form_of(stderr);
+    units wide{stderr, fm};
+#endif
 };
 
-// Wide characters go out encoded: on Windows as UTF-16 to a console, so
-// that every character shows, else as UTF-8; elsewhere in the locale's
-// multibyte encoding.  A character the encoding cannot hold is written
+// Wide characters go out encoded: on Windows as UTF-16 to a stream that
+// takes it (form_of), else as UTF-8; elsewhere in the locale's multibyte
+// encoding.  A character the encoding cannot hold is written
 // as '?', and so is half of a surrogate pair on its own, and a unit that
 // is no character.
 template <> class line<wchar_t> {
 public:
     explicit line(const wchar_t *prog)
     {
+#if defined(_WIN32)
+        if (fm != form::bytes)
+            out.lock(); // held to the line's end, over all its pieces
+#endif
         if (prog != nullptr)
             put(prog).put(": ");
     }
@@ -124,15 +212,11 @@ public:
 
 private:
 #if defined(_WIN32)
-    // A console takes the line as it is, in pieces of up to 256 units; for
-    // anything else a high surrogate waits for its partner, with which it
-    // is one character of UTF-8.
-    void write_console(bool last);
+    // A stream that takes UTF-16 takes the line as it is; for UTF-8 a high
+    // surrogate waits for its partner, with which it is one character.
     void utf8(unsigned long cp);
-    bool console = is_console();
-    static bool is_console();
-    wchar_t wide[256];
-    size_t wide_len = 0;
+    form fm = form_of(stderr);
+    units wide{stderr, fm};
     wchar_t high = 0;
 #else
     mbstate_t shift{};
@@ -145,6 +229,12 @@ private:
 // W or F); a combining mark counts as any other.  A byte that starts no
 // valid character counts one.
 size_t columns(const char *s, size_t n);
+
+// The length of the character of UTF-8 that starts the n > 0 bytes at s,
+// and in cp its value; 0 when none does: a byte that no character starts
+// with, an overlong form, a surrogate, a value past 0x10FFFF, or a
+// sequence cut short.
+size_t utf8_decode(const unsigned char *s, size_t n, uint_least32_t &cp);
 
 } // namespace optscan::detail
 

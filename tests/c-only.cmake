@@ -93,6 +93,17 @@ if(MSVC)
                      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/msvc_flags -P ${CMAKE_CURRENT_SOURCE_DIR}/msvc-flags.cmake)
 endif()
 
+# The static library leaves the choice of C runtime to the program.
+if(MSVC AND OPTSCAN_TYPE STREQUAL "STATIC_LIBRARY")
+    if(CMAKE_OBJDUMP)
+        add_test(NAME msvc.static_names_no_runtime
+                 COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DLIBRARY=$<TARGET_FILE:optscan>
+                         -P ${CMAKE_CURRENT_SOURCE_DIR}/runtime-directives.cmake)
+    else()
+        skipped(msvc.static_names_no_runtime "the objects' directives are read by llvm-objdump (llvm-14), not found")
+    endif()
+endif()
+
 # A program on the DLL imports its variables as well as its functions.
 if(OPTSCAN_TYPE STREQUAL "SHARED_LIBRARY")
     add_test(NAME dll.imports

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
-# Runs PROGRAM console (through EMULATOR) on a terminal of its own, made by
+# Runs PROGRAM console, or PROGRAM ARGS, (through EMULATOR) on a terminal of its own, made by
 # SCRIPT (util-linux's script), so that Wine gives it a console with the
 # terminal behind it, and looks in what the terminal received, less its
 # control sequences, for the diagnostic "PROG: invalid option -- й" in
@@ -17,6 +17,15 @@ if(DEEP)
 endif()
 string(REPLACE "/" "\\" prog "Z:${PROGRAM}")
 set(line "${prog}: invalid option -- й")
+# Another program's text: ARGS, and LINE, the rows the terminal must show
+# at its end, joined; a character beyond the BMP in it may show as two
+# U+FFFD, as Wine 8's console shows one.
+if(NOT DEFINED ARGS)
+    set(ARGS console)
+endif()
+if(DEFINED LINE)
+    set(line "${LINE}")
+endif()
 
 # The program's name is its whole path, and a console wraps a line at its
 # width, which Wine takes from the terminal: the terminal is made wider
@@ -27,11 +36,10 @@ set(line "${prog}: invalid option -- й")
 string(LENGTH "${line}" width)
 math(EXPR width "${width} + 80")
 set(command "stty cols ${width} rows 25; ")
-foreach(word IN LISTS EMULATOR PROGRAM)
+foreach(word IN LISTS EMULATOR PROGRAM ARGS)
     string(REPLACE "'" "'\\''" word "${word}")
     string(APPEND command "'${word}' ")
 endforeach()
-string(APPEND command "console")
 set(ENV{SHELL} /bin/sh)
 execute_process(COMMAND ${SCRIPT} -qec "${command}" /dev/null INPUT_FILE /dev/null RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -56,15 +64,21 @@ endif()
 # The line is the last the program writes.
 string(REPLACE "\n" "" joined "${out}")
 string(STRIP "${joined}" joined)
-string(LENGTH "${joined}" n)
-string(LENGTH "${line}" m)
-set(tail "")
-if(n GREATER_EQUAL m)
-    math(EXPR at "${n} - ${m}")
-    string(SUBSTRING "${joined}" ${at} -1 tail)
-endif()
-if(NOT status EQUAL 0 OR NOT tail STREQUAL line)
-    message(FATAL_ERROR "${PROGRAM} console (status ${status}): the terminal shows\n[${out}]\nnot, at its end, "
+string(REPLACE "𝄞" "��" wine_line "${line}")
+set(shown "")
+foreach(want IN ITEMS "${line}" "${wine_line}")
+    string(LENGTH "${joined}" n)
+    string(LENGTH "${want}" m)
+    if(n GREATER_EQUAL m)
+        math(EXPR at "${n} - ${m}")
+        string(SUBSTRING "${joined}" ${at} -1 tail)
+        if(tail STREQUAL want)
+            set(shown "${want}")
+        endif()
+    endif()
+endforeach()
+if(NOT status EQUAL 0 OR shown STREQUAL "")
+    message(FATAL_ERROR "${PROGRAM} ${ARGS} (status ${status}): the terminal shows\n[${out}]\nnot, at its end, "
                         "the line \"${line}\"")
 endif()
-message("the console showed: ${line}")
+message("the console showed: ${shown}")

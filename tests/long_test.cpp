@@ -119,6 +119,33 @@ const option *const after_near_table = exact_table({
     {nullptr, 0, nullptr, 0},
 });
 
+// Names of characters of two, three and four bytes: a suggestion counts
+// characters, as the wide scan's does, not bytes.  The last name is of 64
+// characters and 128 bytes, within the limit.
+const std::string cyrillic64 = [] {
+    std::string s;
+    for (int i = 0; i < 63; ++i)
+        s += "ж";
+    return s + "б";
+}();
+const std::string cyrillic64_typo = [] {
+    std::string s = "--";
+    for (int i = 0; i < 63; ++i)
+        s += "ж";
+    return s + "x";
+}();
+const std::string cyrillic64_line = "p: unknown option '" + cyrillic64_typo + "'; did you mean '--" + cyrillic64 + "'?\n";
+const option *const script_table = exact_table({
+    {"файл", no_argument, nullptr, 'f'},
+    {"名前", no_argument, nullptr, 'n'},
+    {"名字", no_argument, nullptr, 'm'},
+    {"х", no_argument, nullptr, 'h'},
+    {"𝄢", no_argument, nullptr, 'b'},
+    {"𝄞x", no_argument, nullptr, 'g'},
+    {cyrillic64.c_str(), no_argument, nullptr, 'z'},
+    {nullptr, 0, nullptr, 0},
+});
+
 struct row {
     const char *calls; // G getopt, L getopt_long, O getopt_long_only, call by call; the last goes on
     const char *optstring;
@@ -297,6 +324,24 @@ const row rows[] = {
      exact},
 };
 
+// Names of several bytes a character.  Widened byte by byte (TableWide)
+// they would be other characters: the wide scan's rows of the same names
+// are in wide_test.cpp.
+const row script_rows[] = {
+    // Characters, not bytes: 日 and 名 differ in three bytes, 😀 and 𝄞 in
+    // three; ч and х in one, and 𝄡 and 𝄢 in one, but a one-letter name is
+    // no nearer to them than its length; a byte that starts no character
+    // is one of its own.
+    {"L", "", script_table, {"--файь"}, "?<0>@2 -1@2", "p: unknown option '--файь'; did you mean '--файл'?\n"},
+    {"L", "", script_table, {"--日前"}, "?<0>@2 -1@2", "p: unknown option '--日前'; did you mean '--名前'?\n"},
+    {"L", "", script_table, {"--😀x"}, "?<0>@2 -1@2", "p: unknown option '--😀x'; did you mean '--𝄞x'?\n"},
+    {"L", "", script_table, {"--ч"}, "?<0>@2 -1@2", "p: unknown option '--ч'\n"},
+    {"L", "", script_table, {"--𝄡"}, "?<0>@2 -1@2", "p: unknown option '--𝄡'\n"},
+    {"L", "", script_table, {"--файл\xD0"}, "?<0>@2 -1@2", "p: unknown option '--файл\xD0'; did you mean '--файл'?\n"},
+    {"L", "", script_table, {"--\xD1\x85\x85"}, "?<0>@2 -1@2", "p: unknown option '--\xD1\x85\x85'; did you mean '--х'?\n"},
+    {"L", "", script_table, {cyrillic64_typo.c_str()}, "?<0>@2 -1@2", cyrillic64_line.c_str()},
+};
+
 // A row's scan, with the row's flags for the standard names; they must
 // hold to its end.
 outcome run_row(const row &r, char **argv, int argc, int err = 1)
@@ -309,7 +354,13 @@ outcome run_row(const row &r, char **argv, int argc, int err = 1)
 
 TEST(Long, Table)
 {
-    for (const row &r : rows) {
+    std::vector<const row *> all;
+    for (const row &r : rows)
+        all.push_back(&r);
+    for (const row &r : script_rows)
+        all.push_back(&r);
+    for (const row *p : all) {
+        const row &r = *p;
         SCOPED_TRACE(describe(r));
         char **argv = make_argv(r.elements);
         const int argc = static_cast<int>(r.elements.size()) + 1;

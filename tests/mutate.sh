@@ -29,7 +29,7 @@ getopt.cpp	s/if \(e\[0\] != '-' \|\| e\[1\] == '\\0' \|\| s\.dashdash == marker_
 getopt.cpp	s/if \(e\[0\] != '-' \|\| e\[1\] == '\\0' \|\| s\.dashdash == marker_met\)/if (e[0] != '-' || e[1] == '\\0' && s.dashdash == marker_met)/
 getopt.cpp	s/\(i > s\.argv_index && e\[0\] == '-'\) \|\| s\.dashdash != 0/(i > s.argv_index && e[1] == '-') || s.dashdash != 0/
 getopt.cpp	s/nullptr && e\[0\] == '-' && e\[1\] != '\\0' && !is_marker\(e\)\)$/nullptr && e[1] == '-' && e[1] != '\\0' && !is_marker(e))/
-help.cpp	s/e\.val > 255/e.val >= 255/
+help.h	s/c > 0 && c < 256 \? k\[c\]/c > 0 && c < 255 ? k[c]/
 lines.cpp	s/if \(b < 0xC2 \|\| b > 0xF4\)/if (b <= 0xC2 || b > 0xF4)/
 lines.cpp	s/^(\s*)return 0; (\/\/ a continuation byte)/$1return 1; $2/
 completion.cpp	s/\*p >= 0x80 \|\|/*p > 0x80 ||/

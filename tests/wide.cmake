@@ -74,6 +74,40 @@ if(WIN32)
     set_tests_properties(wide_main.console PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: ")
 endif()
 
+# Everything the library writes, to a stream in each translation mode: to
+# a file, byte for byte, and to a console, as the terminal behind Wine's
+# shows it (a character beyond the BMP as Wine 8 shows one, two U+FFFD).
+if(WIN32)
+    add_executable(stream_modes stream_modes.c)
+    target_link_libraries(stream_modes PRIVATE optscan::optscan)
+    target_compile_options(stream_modes PRIVATE ${OPTSCAN_WARNINGS})
+    set_target_properties(stream_modes PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+    set(shown_lines "prog: unknown option '--жил名𝄞'prog: unknown option '--жил名𝄞'")
+    foreach(stream IN ITEMS out err)
+        foreach(mode IN ITEMS text binary u8text)
+            add_test(NAME stream.${stream}.${mode}.file
+                     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:stream_modes>
+                             "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DSTREAM=${stream} -DMODE=${mode}
+                             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/stream_${stream}_${mode}
+                             -P ${CMAKE_CURRENT_LIST_DIR}/stream-output.cmake)
+            set_tests_properties(stream.${stream}.${mode}.file PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
+        endforeach()
+        foreach(mode IN ITEMS text binary u8text u16text wtext)
+            if(OPTSCAN_SCRIPT AND wide_wine_path)
+                add_test(NAME stream.${stream}.${mode}.console
+                         COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${CMAKE_COMMAND} -DSCRIPT=${OPTSCAN_SCRIPT}
+                                 "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DPROGRAM=$<TARGET_FILE:stream_modes>
+                                 "-DARGS=${stream};${mode};console" "-DLINE=${shown_lines}  -f, --файл=名  ж 名 𝄞"
+                                 -P ${CMAKE_CURRENT_LIST_DIR}/console-output.cmake)
+            else()
+                add_test(NAME stream.${stream}.${mode}.console COMMAND ${CMAKE_COMMAND} -E echo
+                         "skipped: the console path needs Wine and a terminal to give it (util-linux's script), not found")
+            endif()
+            set_tests_properties(stream.${stream}.${mode}.console PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: ")
+        endforeach()
+    endforeach()
+endif()
+
 # The guide's wmain example (doc/wide.md), built as a wide program of its
 # own on Windows and run with the command line the guide gives after it:
 # its standard output must be the lines the guide shows.

@@ -87,6 +87,10 @@ const optscan_woption names[] = {
     {L"名前", required_argument, nullptr, 'n'},  // 1
     {L"名字", no_argument, nullptr, 'm'},        // 2
     {L"цвет", optional_argument, &f, 3},         // 3
+    {L"файл", no_argument, nullptr, 'f'},        // 4
+    {L"х", no_argument, nullptr, 'h'},           // 5
+    {L"𝄢", no_argument, nullptr, 'b'},           // 6
+    {L"𝄞x", no_argument, nullptr, 'y'},          // 7
     {nullptr, 0, nullptr, 0},
 };
 
@@ -121,6 +125,14 @@ const row rows[] = {
     {"L", L"x", {L"--名"}, "?U+0000@2 -1@2", "p: ambiguous option '--名' (--名前, --名字)\n"},
     {"L", L"x", {L"--grösse=1"}, "?U+0000@2 -1@2", "p: unknown option '--grösse'; did you mean '--größe'?\n"},
     {"L", L"x", {L"--größe"}, "?g#0@2 -1@2", "p: option '--größe' requires an argument\n"},
+    // Suggestions count characters, a surrogate pair as one, as the narrow
+    // scan counts them: a one-letter name is no nearer than its length.
+    {"L", L"x", {L"--файь"}, "?U+0000@2 -1@2", "p: unknown option '--файь'; did you mean '--файл'?\n"},
+    {"L", L"x", {L"--日前"}, "?U+0000@2 -1@2", "p: unknown option '--日前'; did you mean '--名前'?\n"},
+    {"L", L"x", {L"--😀x"}, "?U+0000@2 -1@2", "p: unknown option '--😀x'; did you mean '--𝄞x'?\n"},
+    {"L", L"x", {L"--ч"}, "?U+0000@2 -1@2", "p: unknown option '--ч'\n"},
+    {"L", L"x", {L"--𝄡"}, "?U+0000@2 -1@2", "p: unknown option '--𝄡'\n"},
+    {"L", L"x", {L"--\xD834x"}, "?U+0000@2 -1@2", "p: unknown option '--?x'; did you mean '--𝄞x'?\n"},
     {"L", L"x", {L"--名字=1"}, "?m#2@2 -1@2", "p: option '--名字' takes no argument\n"},
     {"O", L"x", {L"-名前=値", L"-x"}, "n#1=値@2 x@3 -1@3", ""},
     // Operands are moved as pointers, whatever they hold.

@@ -11,7 +11,8 @@ cmake_minimum_required(VERSION 3.25)
 # static library of a prefix that has both kinds as doc/using.md says, with
 # `pkg-config --cflags` and the archive in `pkg-config --variable=libdir`
 # (-l would take the shared one), and runs the programs without the shared
-# one in reach.  `--static` must add nothing to `--libs`: the library
+# one in reach; a PACKAGE NAME-static gives the static library by its own
+# flags (Windows).  `--static` must add nothing to `--libs`: the library
 # needs only the C library.  Says "skipped" without pkg-config.
 if(NOT PACKAGE)
     set(PACKAGE optscan)
@@ -30,7 +31,7 @@ execute_process(COMMAND ${PKG_CONFIG} --static --libs ${PACKAGE}
 if(NOT static_libs STREQUAL libs)
     message(FATAL_ERROR "pkg-config --static --libs gives '${static_libs}', --libs '${libs}'")
 endif()
-if(STATIC)
+if(STATIC AND NOT PACKAGE MATCHES "-static$")
     execute_process(COMMAND ${PKG_CONFIG} --variable=libdir ${PACKAGE}
                     OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     set(libs ${libdir}/lib${PACKAGE}.a)

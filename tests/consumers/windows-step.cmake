@@ -9,9 +9,15 @@ cmake_minimum_required(VERSION 3.25)
 #   find_package  configures and builds the guide's project in WORK_DIR
 #                 with the toolchain file TOOLCHAIN and optscan_DIR (and,
 #                 where the toolchain looks for packages under its root
-#                 alone, ROOTED, sees CMAKE_PREFIX_PATH find nothing)
+#                 alone, ROOTED, sees CMAKE_PREFIX_PATH find nothing; else
+#                 sees it find the package), and installs it
 #   start         where the program starts: beside the DLL, elsewhere only
-#                 with PREFIX/bin on Wine's search path
+#                 with PREFIX/bin on Wine's search path, and where the
+#                 project installed it
+#   pkg_config    the guide's pkg-config lines, run by sh
+#   manifest      the guide's UTF-8 manifest and its resource script in a
+#                 plain main program: its Cyrillic argument arrives whole,
+#                 as it does not without them
 #   command_line  the guide's command lines for app.c, without CMake
 #   wmain         the guide's wmain example, by its CMake lines and its
 #                 command lines, run with the command line it shows
@@ -208,14 +214,16 @@ elseif(STEP STREQUAL "find_package")
     readme_block(c "int wmain(" prog_c)
     file(WRITE ${app}/prog.c "${prog_c}")
     set(configure ${CMAKE_COMMAND} -S ${app} -G ${GENERATOR} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+    execute_process(COMMAND ${configure} -B ${WORK_DIR}/build/prefix_path -DCMAKE_PREFIX_PATH=${PREFIX}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(ROOTED)
-        execute_process(COMMAND ${configure} -B ${WORK_DIR}/build/prefix_path -DCMAKE_PREFIX_PATH=${PREFIX}
-                        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
         string(REPLACE " " "[ \n]+" words "Could not find a package configuration file provided by \"optscan\"")
         if(rc EQUAL 0 OR NOT out MATCHES "${words}")
             string(APPEND problems "CMAKE_PREFIX_PATH under a rooted toolchain: status ${rc}, not the guide's "
                                    "message:\n${out}\n")
         endif()
+    elseif(NOT rc EQUAL 0)
+        string(APPEND problems "CMAKE_PREFIX_PATH under a toolchain without a root: status ${rc}:\n${out}\n")
     endif()
     execute_process(COMMAND ${configure} -B ${app_build} -Doptscan_DIR=${PREFIX}/lib/cmake/optscan
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -226,6 +234,12 @@ elseif(STEP STREQUAL "find_package")
                     ERROR_VARIABLE out)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "building: ${rc}\n${out}")
+    endif()
+    file(REMOVE_RECURSE ${WORK_DIR}/app_prefix)
+    execute_process(COMMAND ${CMAKE_COMMAND} --install ${app_build} --prefix ${WORK_DIR}/app_prefix
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "installing: ${rc}\n${out}")
     endif()
 
 elseif(STEP STREQUAL "start")
@@ -245,6 +259,8 @@ elseif(STEP STREQUAL "start")
     endif()
     # `WINEPATH="$PREFIX/bin" wine elsewhere/app.exe`
     expect_run("with PREFIX/bin on WINEPATH" ${elsewhere}/app.exe ${PREFIX}/bin 0 "${app_out}" ${app_args})
+    # Installed by the project: the DLL beside it, where there is one.
+    expect_run("installed by the project" ${WORK_DIR}/app_prefix/bin/app.exe "" 0 "${app_out}" ${app_args})
 
 elseif(STEP STREQUAL "command_line")
     set(dir ${WORK_DIR}/command_line)
@@ -288,6 +304,76 @@ elseif(STEP STREQUAL "wmain")
     readme_commands(prog commands)
     run_commands(${dir} ${commands})
     expect_run("by the guide's command lines" ${dir}/prog.exe ${PREFIX}/bin 0 "${prog_out}" ${prog_args})
+
+elseif(STEP STREQUAL "pkg_config")
+    # The guide's lines, each run by sh as typed, MinGW-w64's compiler the
+    # build's; the static library's line where the static library is
+    # installed, and the DLL's pkgconf line for MSVC's words.
+    set(dir ${WORK_DIR}/pkg_config)
+    file(REMOVE_RECURSE ${dir})
+    readme_block(c "#include" app_c)
+    file(WRITE ${dir}/app.c "${app_c}")
+    readme_block(sh "PKG_CONFIG_PATH" block)
+    string(REGEX MATCHALL "[^\n]+" lines "${block}")
+    list(POP_FRONT lines export)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^x86_64-w64-mingw32-gcc" AND NOT ABI STREQUAL "mingw")
+            continue()
+        elseif(line MATCHES "optscan-static" AND NOT KIND STREQUAL "static")
+            continue()
+        elseif(line MATCHES "--msvc-syntax" AND NOT ABI STREQUAL "msvc")
+            continue()
+        endif()
+        string(REPLACE "x86_64-w64-mingw32-gcc" "${CC}" line "${line}")
+        execute_process(COMMAND sh -ec "PREFIX='${PREFIX}'\n${export}\n${line}" WORKING_DIRECTORY ${dir}
+                        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        if(NOT rc EQUAL 0)
+            string(APPEND problems "${line}: status ${rc}\n${out}${err}\n")
+        elseif(line MATCHES "--msvc-syntax" AND NOT out MATCHES "^/I[^ ]+ /libpath:[^ ]+ optscan-static[.]lib")
+            if(KIND STREQUAL "static" OR NOT out MATCHES "^/I[^ ]+ /DOPTSCAN_DLL /libpath:[^ ]+ optscan[.]lib")
+                string(APPEND problems "${line}: [${out}]\n")
+            endif()
+        endif()
+    endforeach()
+    if(ABI STREQUAL "mingw")
+        expect_run("built by pkg-config's flags" ${dir}/app.exe ${PREFIX}/bin 0 "${app_out}" ${app_args})
+        if(KIND STREQUAL "static")
+            expect_run("built by optscan-static's flags" ${dir}/app-static.exe "" 0 "${app_out}" ${app_args})
+        endif()
+    endif()
+
+elseif(STEP STREQUAL "manifest")
+    # The same program with and without the guide's two files; Wine's
+    # ANSI code page for C.UTF-8 has no Cyrillic.
+    set(dir ${WORK_DIR}/manifest)
+    file(REMOVE_RECURSE ${dir})
+    readme_block(c "#include" app_c)
+    file(WRITE ${dir}/app.c "${app_c}")
+    readme_block(xml "activeCodePage" manifest)
+    file(WRITE ${dir}/utf8.manifest "${manifest}")
+    readme_block(rc "utf8.manifest" rc)
+    file(WRITE ${dir}/utf8.rc "${rc}")
+    readme_block(cmake "utf8.manifest" sources)
+    file(WRITE ${dir}/CMakeLists.txt "cmake_minimum_required(VERSION 3.21)
+project(app C)
+find_package(optscan CONFIG REQUIRED)
+add_executable(app app.c)
+add_executable(plain app.c)
+target_link_libraries(app PRIVATE optscan::optscan)
+target_link_libraries(plain PRIVATE optscan::optscan)
+${sources}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -S ${dir} -B ${dir}/build -G ${GENERATOR} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+                            -Doptscan_DIR=${PREFIX}/lib/cmake/optscan
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(rc EQUAL 0)
+        execute_process(COMMAND ${CMAKE_COMMAND} --build ${dir}/build RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                        ERROR_VARIABLE out)
+    endif()
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "building with the manifest: ${rc}\n${out}")
+    endif()
+    expect_run("with the manifest" ${dir}/build/app.exe ${PREFIX}/bin 0 "verbose\noperand файл\n" -v файл)
+    expect_run("without it" ${dir}/build/plain.exe ${PREFIX}/bin 0 "verbose\noperand ????\n" -v файл)
 
 else()
     message(FATAL_ERROR "no step ${STEP}")

@@ -19,7 +19,7 @@ if(CMAKE_FIND_ROOT_PATH AND CMAKE_FIND_ROOT_PATH_MODE_PACKAGE STREQUAL "ONLY")
 endif()
 list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 windows_wine_run)
 list(GET CMAKE_CROSSCOMPILING_EMULATOR 1 windows_wineprefix)
-set(windows_steps install find_package start command_line wmain)
+set(windows_steps install find_package start command_line wmain pkg_config manifest)
 foreach(step IN LISTS windows_steps)
     add_test(NAME windows.${step}
              COMMAND ${CMAKE_COMMAND} -DSTEP=${step} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}
@@ -33,5 +33,5 @@ endforeach()
 set_tests_properties(windows.install PROPERTIES FIXTURES_SETUP windows_prefix
                                                 RESOURCE_LOCK optscan_build_tree_install)
 set_tests_properties(windows.find_package PROPERTIES FIXTURES_REQUIRED windows_prefix FIXTURES_SETUP windows_app)
-set_tests_properties(windows.command_line PROPERTIES FIXTURES_REQUIRED windows_prefix)
+set_tests_properties(windows.command_line windows.pkg_config windows.manifest PROPERTIES FIXTURES_REQUIRED windows_prefix)
 set_tests_properties(windows.start windows.wmain PROPERTIES FIXTURES_REQUIRED "windows_prefix;windows_app")
