@@ -1051,7 +1051,7 @@ template <class Char, bool Long, class Out> void compose(Out &out, const optscan
     [[maybe_unused]] const auto *const table = chars<Char>::entries(r);
     if (prog != nullptr) {
         put(out, prog);
-        put(out, ": ", 2);
+        put(out, ": ");
     }
     for (const char *t = text<Long>(r); *t != '\0'; ++t) {
         if (t[0] != '%' || (t[1] != '1' && t[1] != '2')) {
@@ -1061,7 +1061,7 @@ template <class Char, bool Long, class Out> void compose(Out &out, const optscan
             continue;
         }
         const bool first = *++t == '1';
-        const bool letter = r.kind == OPTSCAN_UNKNOWN_LETTER || r.kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
+        const bool letter = !Long || r.kind == OPTSCAN_UNKNOWN_LETTER || r.kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
         if (first && letter) {
             out.letter(r.letter);
             continue;
