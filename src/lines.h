@@ -11,7 +11,7 @@
 #include <stdint.h> // uint_least32_t: a character's value
 #include <stdio.h>  // FILE: the stream text goes to
 #include <string.h> // strlen, memcpy
-#include <wchar.h>  // mbstate_t, wcslen
+#include <wchar.h>  // mbstate_t, wcslen, WCHAR_MAX
 
 namespace optscan::detail {
 
@@ -98,7 +98,8 @@ constexpr bool is_unicode(unsigned long v) { return v <= 0x10FFFF; }
 // none of it.
 class bytes {
 public:
-    bytes() = default;
+    // A line locks the stream and empties its buffer before its first byte.
+    bytes() { lock(); }
     bytes(const bytes &) = delete;
     bytes &operator=(const bytes &) = delete;
 
@@ -114,20 +115,67 @@ public:
         memcpy(buf + len, s, n);
         len += n;
     }
+    // A narrow line composed into it, one byte at a time.
+    void put(char c)
+    {
+        if (len == sizeof buf)
+            flush();
+        buf[len++] = c;
+    }
+    void letter(int l) { put(static_cast<char>(l)); }
     // Writes what is left of the line, which ends with its newline.
     void end();
-    // The first write of a line locks the stream and empties its buffer.
-    void lock();
 
 private:
+    void lock();
     void flush();
     void write(const char *s, size_t n);
 
     char buf[256];
     size_t len = 0;
-    bool locked = false;
-    int fd = -1; // the stream's file, once locked; -1: the stream itself
+    int fd; // the stream's file; -1: the stream itself
 };
+
+// The units of a letter as the scan reads it: a character's value, one
+// unit, or where wchar_t has 16 bits a surrogate pair beyond 0xFFFF; any
+// other value is no character, and '?'.  Returns how many.
+inline size_t units(int l, wchar_t (&u)[2])
+{
+    if (!is_unicode(static_cast<unsigned long>(l))) {
+        u[0] = L'?';
+        return 1;
+    }
+    if (WCHAR_MAX <= 0xFFFF && l > 0xFFFF) {
+        const int v = l - 0x10000;
+        u[0] = static_cast<wchar_t>(0xD800 + (v >> 10));
+        u[1] = static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
+        return 2;
+    }
+    u[0] = static_cast<wchar_t>(l);
+    return 1;
+}
+
+// A line's units from `from` on, as many as size, into buf, while len
+// counts them all: a line into a program's buffer of a given size.
+template <class Char> struct window {
+    Char *buf;
+    size_t from, size, len;
+    void put(Char u)
+    {
+        if (len >= from && len - from < size)
+            buf[len - from] = u;
+        ++len;
+    }
+    void letter(int l);
+};
+template <> inline void window<char>::letter(int l) { put(static_cast<char>(l)); }
+template <> inline void window<wchar_t>::letter(int l)
+{
+    wchar_t u[2];
+    const size_t n = units(l, u);
+    for (size_t i = 0; i < n; ++i)
+        put(u[i]);
+}
 
 // One diagnostic line of a scan over Char: the program's name, the text,
 // the option as written.  The texts of the lines are ASCII, put as
@@ -135,21 +183,28 @@ private:
 template <class Char> class line;
 
 // Bytes go out as they are, but to a stream that takes UTF-16 on Windows.
+// The stream is locked from the line's start (bytes) to its end.
 template <> class line<char> {
 public:
     // A program that gave no name (a null argv[0]) gets the line without
     // one, rather than a made-up name.
     explicit line(const char *prog)
     {
-#if defined(_WIN32)
-        if (fm != form::bytes)
-            out.lock(); // held to the line's end, over all its pieces
-#endif
         if (prog != nullptr)
             put(prog).put(": ");
     }
     line &put(const char *s) { return put(s, strlen(s)); }
-    line &put(char ch) { return put(&ch, 1); }
+    line &put(char ch)
+    {
+#if defined(_WIN32)
+        if (fm != form::bytes) {
+            wide.put_utf8(&ch, 1);
+            return *this;
+        }
+#endif
+        out.put(ch); // a line is composed a byte at a time
+        return *this;
+    }
     line &put(const char *s, size_t n)
     {
 #if defined(_WIN32)
@@ -183,10 +238,6 @@ template <> class line<wchar_t> {
 public:
     explicit line(const wchar_t *prog)
     {
-#if defined(_WIN32)
-        if (fm != form::bytes)
-            out.lock(); // held to the line's end, over all its pieces
-#endif
         if (prog != nullptr)
             put(prog).put(": ");
     }
