@@ -99,7 +99,7 @@ void bytes::write(const char *s, size_t n)
 line<wchar_t> &line<wchar_t>::letter(int l)
 {
     wchar_t u[2];
-    const size_t n = units(l, u);
+    const size_t n = letter_units(l, u);
     return put(u, n);
 }
 

@@ -139,7 +139,7 @@ private:
 // The units of a letter as the scan reads it: a character's value, one
 // unit, or where wchar_t has 16 bits a surrogate pair beyond 0xFFFF; any
 // other value is no character, and '?'.  Returns how many.
-inline size_t units(int l, wchar_t (&u)[2])
+inline size_t letter_units(int l, wchar_t (&u)[2])
 {
     if (!is_unicode(static_cast<unsigned long>(l))) {
         u[0] = L'?';
@@ -172,7 +172,7 @@ template <> inline void window<char>::letter(int l) { put(static_cast<char>(l));
 template <> inline void window<wchar_t>::letter(int l)
 {
     wchar_t u[2];
-    const size_t n = units(l, u);
+    const size_t n = letter_units(l, u);
     for (size_t i = 0; i < n; ++i)
         put(u[i]);
 }
