@@ -73,6 +73,9 @@ template <class T> static constexpr const T &least(const T &a, const T &b) { ret
 namespace {
 
 using optscan::detail::line; // a diagnostic line, written out whole
+using optscan::detail::fill;        // a translated text with its holes filled
+using optscan::detail::nls;         // whether the lines are looked up in the catalogs
+using optscan::detail::translation; // a text in the locale's language, or null
 
 // What differs between the character types: the state, the table, and the
 // letter (a byte; a code unit; a surrogate pair as one letter where wchar_t
@@ -217,6 +220,8 @@ size_t name_length(const wchar_t *name);
 template <class Char> INLINE found match(const table_of<Char> *table, const Char *name, size_t len, bool exact);
 template <class Char>
 COLD void report_long(const call<Char> &c, const char *what, const Char *written, size_t len, const found &m);
+template <class Char>
+bool translated_long(const call<Char> &c, line<Char> &l, const Char *written, size_t len, const found &m);
 template <class Char> const Char *completion(const table_of<Char> *table, const Char *name, size_t len);
 template <class Char> const Char *suggestion(const table_of<Char> *table, const Char *name, size_t len);
 template <class Char> int distance(const Char *a, size_t n, const Char *b, size_t m);
@@ -563,7 +568,18 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
 // The two lines about a letter; the letter is written as it was given.
 template <class Char> COLD void report_letter(const call<Char> &c, const char *what, int letter)
 {
-    line<Char>(c.argv[0]).put(what).letter(letter).end();
+    line<Char> l(c.argv[0]);
+    if constexpr (nls) {
+        // TRANSLATORS: %s is the letter as the user wrote it.
+        const char *t = strcmp(what, "invalid option -- ") == 0 ? translation("invalid option -- %s")
+                                                                : translation("option requires an argument -- %s");
+        if (t != nullptr) {
+            fill(l, t, [letter](line<Char> &to, unsigned) { to.letter(letter); });
+            l.end();
+            return;
+        }
+    }
+    l.put(what).letter(letter).end();
 }
 
 // The first letter of the option string that is this one, or null; it
@@ -795,7 +811,18 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
 // The lines about a long option's argument, which name the entry matched.
 template <class Char> COLD void report_option(const call<Char> &c, int dashes, const Char *name, const char *what)
 {
-    line<Char>(c.argv[0]).put("option '").put(dashes == 2 ? "--" : "-").put(name).put(what).end();
+    line<Char> l(c.argv[0]);
+    if constexpr (nls) {
+        // TRANSLATORS: %s is the option's name with its dashes, as the table has it.
+        const char *t = strcmp(what, "' takes no argument") == 0 ? translation("option '%s' takes no argument")
+                                                                 : translation("option '%s' requires an argument");
+        if (t != nullptr) {
+            fill(l, t, [dashes, name](line<Char> &to, unsigned) { to.put(dashes == 2 ? "--" : "-").put(name); });
+            l.end();
+            return;
+        }
+    }
+    l.put("option '").put(dashes == 2 ? "--" : "-").put(name).put(what).end();
 }
 
 // A long name as written ends at the first '=' or at the element's end.
@@ -881,6 +908,10 @@ COLD void report_long(const call<Char> &c, const char *what, const Char *written
     const size_t name_len = len - static_cast<size_t>(dashes);
     const char *full_dashes = dashes == 2 ? "--" : "-";
     line<Char> l(c.argv[0]);
+    if constexpr (nls) {
+        if (translated_long(c, l, written, len, m))
+            return;
+    }
     l.put(what).put(" option '").put(written, len).put('\'');
     if (m.ambiguous) {
         const char *sep = " (";
@@ -898,6 +929,49 @@ COLD void report_long(const call<Char> &c, const char *what, const Char *written
             l.put("; did you mean '").put(full_dashes).put(close_name).put("'?");
     }
     l.end();
+}
+
+// The line of report_long in the locale's language; false, with nothing
+// written, where a text has no translation.
+template <class Char>
+bool translated_long(const call<Char> &c, line<Char> &l, const Char *written, size_t len, const found &m)
+{
+    const int dashes = written[1] == '-' ? 2 : 1;
+    const Char *name = written + dashes;
+    const size_t name_len = len - static_cast<size_t>(dashes);
+    const char *full_dashes = dashes == 2 ? "--" : "-";
+    const Char *close_name = nullptr;
+    if (!m.ambiguous) {
+        close_name = exact_names(c) ? completion(c.table, name, name_len) : nullptr;
+        if (close_name == nullptr)
+            close_name = suggestion(c.table, name, name_len);
+    }
+    // TRANSLATORS: the first %s is the option as the user wrote it; the
+    // second, the names it may stand for, separated by ", ".
+    const char *t = m.ambiguous ? translation("ambiguous option '%s' (%s)")
+                                // TRANSLATORS: %s is the option as the user wrote it.
+                                : translation("unknown option '%s'");
+    // TRANSLATORS: follows the line about an unknown option; %s is the name
+    // suggested, with its dashes.
+    const char *more = close_name != nullptr ? translation("; did you mean '%s'?") : nullptr;
+    if (t == nullptr || (close_name != nullptr && more == nullptr))
+        return false;
+    fill(l, t, [&](line<Char> &to, unsigned i) {
+        if (i == 0) {
+            to.put(written, len);
+            return;
+        }
+        const char *sep = "";
+        for (const table_of<Char> *o = c.table; o->name != nullptr; ++o)
+            if (same_start(o->name, name, name_len)) {
+                to.put(sep).put(full_dashes).put(o->name);
+                sep = ", ";
+            }
+    });
+    if (more != nullptr)
+        fill(l, more, [&](line<Char> &to, unsigned) { to.put(full_dashes).put(close_name); });
+    l.end();
+    return true;
 }
 
 // The one table name that begins with the written one (a name listed twice

@@ -1,0 +1,83 @@
+/* SPDX-License-Identifier: MIT */
+/* Writes every kind of diagnostic line once, in the order of the list
+ * below, as a program in the user's language does: it calls
+ * setlocale(LC_ALL, "") first, unless its first argument is "plain".
+ * "wide" as an argument scans wide vectors with the same elements; "threads"
+ * writes the lines from two threads at once, ROUNDS times each. */
+#include <optscan/getopt.h>
+
+#include <locale.h>  /* setlocale */
+#include <pthread.h> /* two threads writing lines at once */
+#include <string.h>  /* strcmp */
+#include <wchar.h>   /* wchar_t */
+
+#define CASES 7
+#define ROUNDS 50
+
+/* The letters "ab:"; names that --ver begins twice, one within an edit of
+ * --fmx, one without an argument, one that needs one. */
+static const struct option names[] = {{"fmt", no_argument, 0, 'f'},
+                                      {"file", required_argument, 0, 'F'},
+                                      {"verbose", no_argument, 0, 'v'},
+                                      {"version", no_argument, 0, 'V'},
+                                      {0, 0, 0, 0}};
+static const struct optscan_woption wnames[] = {{L"fmt", no_argument, 0, 'f'},
+                                                {L"file", required_argument, 0, 'F'},
+                                                {L"verbose", no_argument, 0, 'v'},
+                                                {L"version", no_argument, 0, 'V'},
+                                                {0, 0, 0, 0}};
+
+/* One element after the program's name for each line: an unknown letter,
+ * a letter without its argument, an unknown name (in Cyrillic), an
+ * unknown name with a suggestion, an ambiguous one, a name given an
+ * argument it takes none of, a name without its argument. */
+static char *elements[CASES][2] = {
+    {"prog", "-x"},    {"prog", "-b"},    {"prog", "--\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb"}, {"prog", "--fmx"},
+    {"prog", "--ver"}, {"prog", "--fmt=1"}, {"prog", "--file"}};
+static wchar_t *welements[CASES][2] = {
+    {L"prog", L"-x"},    {L"prog", L"-b"},    {L"prog", L"--\x0444\x0430\x0439\x043b"}, {L"prog", L"--fmx"},
+    {L"prog", L"--ver"}, {L"prog", L"--fmt=1"}, {L"prog", L"--file"}};
+
+static int wide;
+
+/* Each scan on a state of its own, so that threads share nothing; one
+ * round alone through the standard names. */
+static void *write_lines(void *arg)
+{
+    int rounds = *(const int *)arg, r, i;
+    for (r = 0; r < rounds; ++r)
+        for (i = 0; i < CASES; ++i) {
+            if (rounds == 1 && !wide) {
+                while (getopt_long(2, elements[i], "ab:", names, 0) != -1)
+                    ;
+            } else if (wide) {
+                struct optscan_wstate st = OPTSCAN_WSTATE_INIT;
+                while (optscan_wgetopt_long(&st, 2, welements[i], L"ab:", wnames, 0) != -1)
+                    ;
+            } else {
+                struct optscan_state st = OPTSCAN_STATE_INIT;
+                while (optscan_getopt_long(&st, 2, elements[i], "ab:", names, 0) != -1)
+                    ;
+            }
+        }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    int plain = 0, threads = 0, one = 1, rounds = ROUNDS, i;
+    pthread_t t;
+    for (i = 1; i < argc; ++i) {
+        plain |= strcmp(argv[i], "plain") == 0;
+        wide |= strcmp(argv[i], "wide") == 0;
+        threads |= strcmp(argv[i], "threads") == 0;
+    }
+    if (!plain)
+        setlocale(LC_ALL, "");
+    if (!threads)
+        return write_lines(&one) != 0;
+    if (pthread_create(&t, 0, write_lines, &rounds) != 0)
+        return 2;
+    write_lines(&rounds);
+    return pthread_join(t, 0) != 0 ? 2 : 0;
+}
