@@ -71,7 +71,9 @@ if(OPTSCAN_NLS_ON)
                            DEPENDS ${PROJECT_SOURCE_DIR}/po/${lang}.po VERBATIM)
         list(APPEND _optscan_mos ${OPTSCAN_MO_DIR}/${lang}.mo)
     endforeach()
-    add_custom_target(optscan-catalogs ALL DEPENDS ${_optscan_mos})
+    # Built with the library, so that a build of it alone installs whole.
+    add_custom_target(optscan-catalogs DEPENDS ${_optscan_mos})
+    add_dependencies(optscan optscan-catalogs)
     target_sources(optscan PRIVATE src/nls.cpp)
     # The catalogs' directory is the install's, as configured: a tree
     # installed elsewhere (cmake --install --prefix) gives English lines.
@@ -89,3 +91,13 @@ if(OPTSCAN_NLS_ON)
     message(STATUS "NLS on: the lines' texts in ${OPTSCAN_LOCALEDIR}/LL/LC_MESSAGES/optscan.mo for ${OPTSCAN_LANGUAGES}")
 endif()
 unset(_optscan_nls)
+
+# The template, remade from the sources into po/ (nls.template fails while
+# it is stale).
+find_program(OPTSCAN_XGETTEXT xgettext)
+if(OPTSCAN_XGETTEXT AND PROJECT_IS_TOP_LEVEL)
+    add_custom_target(optscan-pot
+                      COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DXGETTEXT=${OPTSCAN_XGETTEXT}
+                              -DOUT=${PROJECT_SOURCE_DIR}/po/optscan.pot -P ${PROJECT_SOURCE_DIR}/cmake/pot.cmake
+                      VERBATIM)
+endif()
