@@ -72,9 +72,9 @@ template <class T> static constexpr const T &least(const T &a, const T &b) { ret
 
 namespace {
 
-using optscan::detail::line; // a diagnostic line, written out whole
+using optscan::detail::line;        // a diagnostic line, written out whole
 using optscan::detail::fill;        // a translated text with its holes filled
-using optscan::detail::nls;         // whether the lines are looked up in the catalogs
+using optscan::detail::nls;         // whether the lines' texts are looked up in the catalogs
 using optscan::detail::translation; // a text in the locale's language, or null
 
 // What differs between the character types: the state, the table, and the

@@ -159,11 +159,12 @@ constexpr bool nls = false;
 constexpr const char *translation(const char *) { return nullptr; }
 #endif
 
-// Writes the translated text t, a C format string, with its holes filled
-// by hole(l, i), i counting from 0: "%s" is the next argument, "%N$s" the
-// Nth (N from 1 to 9), for a language that needs another order; "%%" is a
-// percent sign.  Anything else after '%' stays as written.
-template <class Char, class Hole> void fill(line<Char> &l, const char *t, Hole hole)
+// Writes the translated text t, a C format string, into l (a line, or
+// anything with its text()), with its holes filled by hole(l, i), i
+// counting from 0: "%s" is the next argument, "%N$s" the Nth (N from 1 to
+// 9), for a language that needs another order; "%%" is a percent sign.
+// Anything else after '%' stays as written.
+template <class Line, class Hole> void fill(Line &l, const char *t, Hole hole)
 {
     unsigned next = 0;
     for (;;) {

@@ -80,7 +80,7 @@ TEST(Columns, Table)
 // other '%' as written.  The holes here write A, B and C.
 struct fill_row {
     const char *text;
-    const char *line; // without its newline
+    const char *line;
 };
 const fill_row fill_rows[] = {
     {"", ""},
@@ -99,14 +99,22 @@ const fill_row fill_rows[] = {
     {"\xC3\xBC %s \xE2\x80\x9E", "\xC3\xBC A \xE2\x80\x9E"}, // ü „: bytes as they are
 };
 
+// What a line is given: the texts as they are, the holes as A, B, C.
+struct sink {
+    std::string got;
+    sink &text(const char *s, size_t n)
+    {
+        got.append(s, n);
+        return *this;
+    }
+};
+
 TEST(Fill, Table)
 {
     for (const fill_row &r : fill_rows) {
-        testing::internal::CaptureStderr();
-        optscan::detail::line<char> l(nullptr);
-        optscan::detail::fill(l, r.text, [](optscan::detail::line<char> &to, unsigned i) { to.put(static_cast<char>('A' + i)); });
-        l.end();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(r.line) + "\n") << "text: " << r.text;
+        sink l;
+        optscan::detail::fill(l, r.text, [](sink &to, unsigned i) { to.got += static_cast<char>('A' + i); });
+        EXPECT_EQ(l.got, r.line) << "text: " << r.text;
     }
 }
 
