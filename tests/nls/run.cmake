@@ -3,7 +3,8 @@ cmake_minimum_required(VERSION 3.25)
 # Runs PROGRAM with ARGS in the locale LANG (LANGUAGE, when given, as the
 # list of languages; no other locale variable), the locales found in
 # LOCPATH, and holds its standard error, byte for byte, against the file
-# ERR, its standard output against nothing and its status against 0.
+# ERR, its standard output against OUT (nothing, when not given) and its
+# status against 0.
 # With ROUNDS (the program's own count), the program writes ERR's lines
 # from two threads ROUNDS times each: every line must be one of ERR's, whole, each as often as the rest.
 string(REPLACE "," ";" ARGS "${ARGS}")
@@ -38,8 +39,8 @@ if(ROUNDS)
 elseif(NOT err STREQUAL want)
     string(APPEND failed "stderr:\n  got:  [${err}]\n  want: [${want}]\n")
 endif()
-if(NOT out STREQUAL "")
-    string(APPEND failed "stdout: [${out}]\n")
+if(NOT out STREQUAL "${OUT}")
+    string(APPEND failed "stdout:\n  got:  [${out}]\n  want: [${OUT}]\n")
 endif()
 if(NOT status STREQUAL "0")
     string(APPEND failed "exit status ${status}, want 0\n")

@@ -3,11 +3,15 @@
  * below, as a program in the user's language does: it calls
  * setlocale(LC_ALL, "") first, unless its first argument is "plain".
  * "wide" as an argument scans wide vectors with the same elements; "threads"
- * writes the lines from two threads at once, ROUNDS times each. */
+ * writes the lines from two threads at once, ROUNDS times each; "domain"
+ * makes the program's own text domain "nls_lines" first, and prints the
+ * domain it has after the lines. */
 #include <optscan/getopt.h>
 
+#include <libintl.h> /* textdomain */
 #include <locale.h>  /* setlocale */
 #include <pthread.h> /* two threads writing lines at once */
+#include <stdio.h>   /* puts */
 #include <string.h>  /* strcmp */
 #include <wchar.h>   /* wchar_t */
 
@@ -65,17 +69,24 @@ static void *write_lines(void *arg)
 
 int main(int argc, char **argv)
 {
-    int plain = 0, threads = 0, one = 1, rounds = ROUNDS, i;
+    int plain = 0, threads = 0, domain = 0, one = 1, rounds = ROUNDS, i;
     pthread_t t;
     for (i = 1; i < argc; ++i) {
         plain |= strcmp(argv[i], "plain") == 0;
         wide |= strcmp(argv[i], "wide") == 0;
         threads |= strcmp(argv[i], "threads") == 0;
+        domain |= strcmp(argv[i], "domain") == 0;
     }
     if (!plain)
         setlocale(LC_ALL, "");
-    if (!threads)
-        return write_lines(&one) != 0;
+    if (domain)
+        textdomain("nls_lines");
+    if (!threads) {
+        write_lines(&one);
+        if (domain)
+            puts(textdomain(0));
+        return 0;
+    }
     if (pthread_create(&t, 0, write_lines, &rounds) != 0)
         return 2;
     write_lines(&rounds);
