@@ -50,6 +50,9 @@ foreach(f IN ITEMS ${library}
 endforeach()
 
 # A catalog is a GNU .mo file, in either byte order.
+if(NOT LOCALEDIR)
+    message(FATAL_ERROR "LOCALEDIR: the install's locale directory, where the catalogs go")
+endif()
 file(GLOB_RECURSE catalogs LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/${LOCALEDIR}/*)
 set(want_catalogs "")
 if(NLS)
