@@ -13,8 +13,8 @@ else()
     string(RANDOM LENGTH 8 tag)
     set(made ${WORK_DIR}/optscan-${tag}.pot)
 endif()
-execute_process(COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 --keyword= --keyword=translation
-                        --flag=translation:1:c-format --add-comments=TRANSLATORS: --add-location=file
+execute_process(COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 --keyword= --keyword=english
+                        --flag=english:1:c-format --add-comments=TRANSLATORS: --add-location=file
                         --package-name=optscan --msgid-bugs-address= --output=${made} ${sources}
                 WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE rc ERROR_VARIABLE err COMMAND_ECHO NONE)
 if(NOT rc EQUAL 0)

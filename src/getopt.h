@@ -350,6 +350,76 @@ OPTSCAN_API int optscan_completion(FILE *out, const char *shell, const char *pro
 OPTSCAN_API const char *optscan_doc_check(const char *optstring, const struct option *table,
                                           const struct optscan_doc *docs) OPTSCAN_NOEXCEPT;
 
+/* Since 1.4.0: what the scan found wrong, as data, for a program that
+ * words its own messages (opterr = 0) or shows the library's line
+ * elsewhere.  Each kind names the English line the scan writes for it,
+ * after "prog: ", with the option as written:
+ *
+ *     OPTSCAN_UNKNOWN_LETTER          invalid option -- x
+ *                                     invalid option -- f; did you mean '--fmt'?
+ *     OPTSCAN_LETTER_NEEDS_ARGUMENT   option requires an argument -- o
+ *     OPTSCAN_UNKNOWN_NAME            unknown option '--colr'
+ *                                     unknown option '--colr'; did you mean '--color'?
+ *     OPTSCAN_AMBIGUOUS_NAME          ambiguous option '--co' (--color, --columns)
+ *     OPTSCAN_NAME_NEEDS_ARGUMENT     option '--output' requires an argument
+ *     OPTSCAN_NAME_TAKES_NO_ARGUMENT  option '--verbose' takes no argument
+ *
+ *     opterr = 0;
+ *     while ((c = getopt_long(argc, argv, "vo:", longopts, NULL)) != -1)
+ *         if (c == '?') {
+ *             const struct optscan_report *r = optscan_lastreport();
+ *             ... r->kind, r->element + r->start up to r->end ...
+ *         }
+ */
+#define OPTSCAN_UNKNOWN_LETTER 1
+#define OPTSCAN_LETTER_NEEDS_ARGUMENT 2
+#define OPTSCAN_UNKNOWN_NAME 3
+#define OPTSCAN_AMBIGUOUS_NAME 4
+#define OPTSCAN_NAME_NEEDS_ARGUMENT 5
+#define OPTSCAN_NAME_TAKES_NO_ARGUMENT 6
+
+/* One problem, of a narrow or a wide scan: positions count units of the
+ * element, and the pointers of the other character type are null.  The
+ * pointers point into the program's vector and table.  Later releases may
+ * add fields at the end: read it through optscan_lastreport's pointer. */
+struct optscan_report {
+    int kind;      /* OPTSCAN_UNKNOWN_LETTER ...; 0 until a problem */
+    int index;     /* the element's index in argv as the vector stands when the call returns */
+    size_t start;  /* where the option starts in the element: its letter, or its name after the dashes */
+    size_t end;    /* one past its end: past the letter, or the name up to '=' or the element's end */
+    size_t value;  /* where a value written after '=' starts, for a name; else 0 */
+    int dashes;    /* the dashes in front of the option: 1 or 2 */
+    int letter;    /* the letter's value, for a letter's problem (-1: a unit that is no character); else 0 */
+    int entry;     /* the table entry matched, for a name's argument problem; else -1 */
+    int suggestion; /* the table entry the line suggests ("did you mean"); else -1 */
+    const char *prog;            /* argv[0] of a narrow scan, null for none */
+    const char *element;         /* argv[index] of a narrow scan */
+    const struct option *table;  /* the narrow scan's table, or null */
+    const wchar_t *wprog;        /* the same three of a wide scan */
+    const wchar_t *welement;
+    const struct optscan_woption *wtable;
+};
+
+/* The report of the last problem that a scan of the calling thread found,
+ * through any interface, with opterr on or off; a call that finds none
+ * leaves it as it was, as errno.  Never null: kind is 0 before the first
+ * problem.  It holds until the thread's next problem. */
+OPTSCAN_API const struct optscan_report *optscan_lastreport(void) OPTSCAN_NOEXCEPT;
+/* Writes the line the scan writes to standard error for the report of a
+ * narrow scan (the program's name, the text and the newline) into buf, as
+ * snprintf does: at most size bytes, the last a NUL when size > 0, and
+ * returns the length of the whole line.  optscan_wmessage does the same
+ * in wide characters for the report of a wide scan.  Either gives 0, and
+ * an empty string, for a report of the other type or of no problem. */
+OPTSCAN_API size_t optscan_message(char *buf, size_t size, const struct optscan_report *r) OPTSCAN_NOEXCEPT;
+OPTSCAN_API size_t optscan_wmessage(wchar_t *buf, size_t size, const struct optscan_report *r) OPTSCAN_NOEXCEPT;
+/* The entries an ambiguous name could mean, in the order the line lists
+ * them: the first after entry `after` (-1 for the first of all), or -1
+ * when there is none, and for a report of another kind.
+ *
+ *     for (i = optscan_ambiguous(r, -1); i >= 0; i = optscan_ambiguous(r, i)) ... longopts[i] ... */
+OPTSCAN_API int optscan_ambiguous(const struct optscan_report *r, int after) OPTSCAN_NOEXCEPT;
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -101,13 +101,9 @@ void bytes::write(const char *s, size_t n)
 // surrogate pair of a character beyond 0xFFFF.
 line<wchar_t> &line<wchar_t>::letter(int l)
 {
-    if (!is_unicode(static_cast<unsigned long>(l)))
-        return put('?');
-    if (WCHAR_MAX <= 0xFFFF && l > 0xFFFF) {
-        const int v = l - 0x10000;
-        return put(static_cast<wchar_t>(0xD800 + (v >> 10))).put(static_cast<wchar_t>(0xDC00 + (v & 0x3FF)));
-    }
-    return put(static_cast<wchar_t>(l));
+    wchar_t u[2];
+    const size_t n = units(l, u);
+    return put(u, n);
 }
 
 #if defined(_WIN32)

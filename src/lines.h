@@ -9,7 +9,7 @@
 
 #include <stddef.h> // size_t
 #include <string.h> // strlen, memcpy
-#include <wchar.h>  // mbstate_t, wcslen
+#include <wchar.h>  // mbstate_t, wcslen, WCHAR_MAX
 
 namespace optscan::detail {
 
@@ -42,6 +42,16 @@ public:
         memcpy(buf + len, s, n);
         len += n;
     }
+    // A narrow line composed into it, one byte at a time.
+    void put(char c)
+    {
+        if (len == sizeof buf)
+            flush();
+        buf[len++] = c;
+    }
+    void letter(int l) { put(static_cast<char>(l)); }
+    // A translated text, in the locale's multibyte encoding.
+    void text(const char *s, size_t n) { put(s, n); }
     // Writes what is left of the line, which ends with its newline.
     void end();
     // The first write of a line locks the stream and empties its buffer.
@@ -57,40 +67,60 @@ private:
     int fd = -1; // the stream's file, once locked; -1: the stream itself
 };
 
-// One diagnostic line of a scan over Char: the program's name, the text,
-// the option as written.  The texts of the lines are ASCII, put as
-// const char *; names and letters come in the vector's own characters.
-template <class Char> class line;
+// The units of a letter as the scan reads it: a character's value, one
+// unit, or where wchar_t has 16 bits a surrogate pair beyond 0xFFFF; any
+// other value is no character, and '?'.  Returns how many.
+inline size_t units(int l, wchar_t (&u)[2])
+{
+    if (!is_unicode(static_cast<unsigned long>(l))) {
+        u[0] = L'?';
+        return 1;
+    }
+    if (WCHAR_MAX <= 0xFFFF && l > 0xFFFF) {
+        const int v = l - 0x10000;
+        u[0] = static_cast<wchar_t>(0xD800 + (v >> 10));
+        u[1] = static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
+        return 2;
+    }
+    u[0] = static_cast<wchar_t>(l);
+    return 1;
+}
 
-// Bytes go out as they are.
-template <> class line<char> {
-public:
-    // A program that gave no name (a null argv[0]) gets the line without
-    // one, rather than a made-up name.
-    explicit line(const char *prog)
+// A line's units from `from` on, as many as size, into buf, while len
+// counts them all: a line into a program's buffer of a given size.
+template <class Char> struct window {
+    Char *buf;
+    size_t from, size, len;
+    void put(Char u)
     {
-        if (prog != nullptr)
-            put(prog).put(": ");
+        if (len >= from && len - from < size)
+            buf[len - from] = u;
+        ++len;
     }
-    line &put(const char *s) { return put(s, strlen(s)); }
-    line &put(char ch) { return put(&ch, 1); }
-    line &put(const char *s, size_t n)
-    {
-        out.put(s, n);
-        return *this;
-    }
-    line &letter(int l) { return put(static_cast<char>(l)); }
+    void letter(int l);
     // A translated text, in the locale's multibyte encoding.
-    line &text(const char *s, size_t n) { return put(s, n); }
-    void end()
-    {
-        put('\n');
-        out.end();
-    }
-
-private:
-    bytes out;
+    void text(const char *s, size_t n);
 };
+template <> inline void window<char>::letter(int l) { put(static_cast<char>(l)); }
+template <> inline void window<char>::text(const char *s, size_t n)
+{
+    while (n-- > 0)
+        put(*s++);
+}
+template <> void window<wchar_t>::text(const char *s, size_t n); // its characters, as a wide line
+template <> inline void window<wchar_t>::letter(int l)
+{
+    wchar_t u[2];
+    const size_t n = units(l, u);
+    for (size_t i = 0; i < n; ++i)
+        put(u[i]);
+}
+
+// One diagnostic line of a wide scan: the program's name, the text, the
+// option as written.  The texts of the lines are ASCII, put as const
+// char *; names and letters come in the vector's own characters.  A
+// narrow line is composed straight into bytes.
+template <class Char> class line;
 
 // Wide characters go out encoded: on Windows as UTF-16 to a console, so
 // that every character shows, else as UTF-8; elsewhere in the locale's

@@ -62,9 +62,11 @@ const char *translation(const char *msgid)
     return t != msgid ? t : nullptr;
 }
 
-// gettext gives the text in the locale's encoding, which the wide line
-// writes out again: decoded here into the line's characters.
-line<wchar_t> &line<wchar_t>::text(const char *s, size_t n)
+namespace {
+
+// gettext gives a text in the locale's encoding: a wide line takes it as
+// the characters it encodes, each by put; a byte that starts none is '?'.
+template <class Put> void decode(const char *s, size_t n, Put put)
 {
     mbstate_t in{};
     while (n > 0) {
@@ -81,7 +83,20 @@ line<wchar_t> &line<wchar_t>::text(const char *s, size_t n)
         s += k;
         n -= k;
     }
+}
+
+} // namespace
+
+// The wide line writes the characters out again, in the same encoding.
+line<wchar_t> &line<wchar_t>::text(const char *s, size_t n)
+{
+    decode(s, n, [this](wchar_t wc) { put(wc); });
     return *this;
+}
+
+template <> void window<wchar_t>::text(const char *s, size_t n)
+{
+    decode(s, n, [this](wchar_t wc) { put(wc); });
 }
 
 } // namespace optscan::detail

@@ -5,7 +5,8 @@
  * "wide" as an argument scans wide vectors with the same elements; "threads"
  * writes the lines from two threads at once, ROUNDS times each; "domain"
  * makes the program's own text domain "nls_lines" first, and prints the
- * domain it has after the lines.  "random N" writes, in place of those,
+ * domain it has after the lines; "message" has the lines from the library
+ * as data and writes them itself.  "random N" writes, in place of those,
  * the lines of SCANS scans of random elements (letters, names, '=', Latin,
  * Cyrillic and CJK) from seed N, the same for a narrow and a wide run. */
 #include <optscan/getopt.h>
@@ -18,7 +19,7 @@
 #include <string.h>  /* strcmp */
 #include <wchar.h>   /* wchar_t */
 
-#define CASES 7
+#define CASES 8
 #define ROUNDS 50
 
 /* The letters "ab:"; names that --ver begins twice, one within an edit of
@@ -37,15 +38,34 @@ static const struct optscan_woption wnames[] = {{L"fmt", no_argument, 0, 'f'},
 /* One element after the program's name for each line: an unknown letter,
  * a letter without its argument, an unknown name (in Cyrillic), an
  * unknown name with a suggestion, an ambiguous one, a name given an
- * argument it takes none of, a name without its argument. */
+ * argument it takes none of, a name without its argument; a letter that
+ * begins a name written after one dash, which suggests the name (the rest
+ * of the element is dropped with it). */
 static char *elements[CASES][2] = {
     {"prog", "-x"},    {"prog", "-b"},    {"prog", "--\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb"}, {"prog", "--fmx"},
-    {"prog", "--ver"}, {"prog", "--fmt=1"}, {"prog", "--file"}};
+    {"prog", "--ver"}, {"prog", "--fmt=1"}, {"prog", "--file"}, {"prog", "-fmt"}};
 static wchar_t *welements[CASES][2] = {
     {L"prog", L"-x"},    {L"prog", L"-b"},    {L"prog", L"--\x0444\x0430\x0439\x043b"}, {L"prog", L"--fmx"},
-    {L"prog", L"--ver"}, {L"prog", L"--fmt=1"}, {L"prog", L"--file"}};
+    {L"prog", L"--ver"}, {L"prog", L"--fmt=1"}, {L"prog", L"--file"}, {L"prog", L"-fmt"}};
 
-static int wide;
+static int wide, message;
+
+/* With "message", the scan writes nothing and the program writes each
+ * line the library gives it for the report (optscan_message, or
+ * optscan_wmessage and the locale's encoding). */
+static void write_message(void)
+{
+    char line[512];
+    if (wide) {
+        wchar_t wline[256];
+        optscan_wmessage(wline, 256, optscan_lastreport());
+        if (wcstombs(line, wline, sizeof line) == (size_t)-1)
+            strcpy(line, "(unencodable)\n");
+    } else {
+        optscan_message(line, sizeof line, optscan_lastreport());
+    }
+    fputs(line, stderr);
+}
 
 #define SCANS 2000
 
@@ -111,17 +131,24 @@ static void *write_lines(void *arg)
     int rounds = *(const int *)arg, r, i;
     for (r = 0; r < rounds; ++r)
         for (i = 0; i < CASES; ++i) {
+            int c;
             if (rounds == 1 && !wide) {
-                while (getopt_long(2, elements[i], "ab:", names, 0) != -1)
-                    ;
+                opterr = !message;
+                while ((c = getopt_long(2, elements[i], "ab:", names, 0)) != -1)
+                    if (c == '?' && message)
+                        write_message();
             } else if (wide) {
                 struct optscan_wstate st = OPTSCAN_WSTATE_INIT;
-                while (optscan_wgetopt_long(&st, 2, welements[i], L"ab:", wnames, 0) != -1)
-                    ;
+                st.opterr = !message;
+                while ((c = optscan_wgetopt_long(&st, 2, welements[i], L"ab:", wnames, 0)) != -1)
+                    if (c == '?' && message)
+                        write_message();
             } else {
                 struct optscan_state st = OPTSCAN_STATE_INIT;
-                while (optscan_getopt_long(&st, 2, elements[i], "ab:", names, 0) != -1)
-                    ;
+                st.opterr = !message;
+                while ((c = optscan_getopt_long(&st, 2, elements[i], "ab:", names, 0)) != -1)
+                    if (c == '?' && message)
+                        write_message();
             }
         }
     return 0;
@@ -136,6 +163,7 @@ int main(int argc, char **argv)
         wide |= strcmp(argv[i], "wide") == 0;
         threads |= strcmp(argv[i], "threads") == 0;
         domain |= strcmp(argv[i], "domain") == 0;
+        message |= strcmp(argv[i], "message") == 0;
         if (strcmp(argv[i], "random") == 0 && i + 1 < argc)
             seed = strtoul(argv[++i], 0, 10) + 1;
     }
