@@ -1074,7 +1074,7 @@ template <class Char, bool Long, class Out> void compose(Out &out, const optscan
     const Char *const prog = chars<Char>::prog(r);
     if (prog != nullptr) {
         put(out, prog);
-        put(out, ": ", 2);
+        put(out, ": ");
     }
     const char *t = text<Long>(r);
     if constexpr (nls) {
@@ -1104,7 +1104,7 @@ template <class Char, bool Long, class Out> INLINE void hole(Out &out, const opt
 {
     [[maybe_unused]] const Char *const e = chars<Char>::element(r);
     [[maybe_unused]] const auto *const table = chars<Char>::entries(r);
-    const bool letter = r.kind == OPTSCAN_UNKNOWN_LETTER || r.kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
+    const bool letter = !Long || r.kind == OPTSCAN_UNKNOWN_LETTER || r.kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
     if (first && letter) {
         out.letter(r.letter);
         return;

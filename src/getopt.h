@@ -462,6 +462,7 @@ OPTSCAN_API int optscan_ambiguous(const struct optscan_report *r, int after) OPT
  * includes C headers inside extern "C" { } of its own. */
 extern "C++" {
 #include <cstddef>     /* std::size_t */
+#include <string_view> /* std::basic_string_view: what a report names */
 #include <type_traits> /* std::integral_constant, for std::tuple_size; std::false_type */
 #include <utility>     /* std::tuple_size and std::tuple_element, where structured bindings look */
 
@@ -486,6 +487,12 @@ template <> struct chars<char> {
                                         : optscan_getopt(st, argc, argv, optstring);
     }
     static int setflags(state *st, int flags) noexcept { return optscan_setflags(st, flags); }
+    static const char *element(const optscan_report &r) noexcept { return r.element; }
+    static const table *entries(const optscan_report &r) noexcept { return r.table; }
+    static std::size_t message(char *buf, std::size_t size, const optscan_report &r) noexcept
+    {
+        return optscan_message(buf, size, &r);
+    }
 };
 template <> struct chars<wchar_t> {
     using state = optscan_wstate;
@@ -499,8 +506,62 @@ template <> struct chars<wchar_t> {
                                         : optscan_wgetopt(st, argc, argv, optstring);
     }
     static int setflags(state *st, int flags) noexcept { return optscan_wsetflags(st, flags); }
+    static const wchar_t *element(const optscan_report &r) noexcept { return r.welement; }
+    static const table *entries(const optscan_report &r) noexcept { return r.wtable; }
+    static std::size_t message(wchar_t *buf, std::size_t size, const optscan_report &r) noexcept
+    {
+        return optscan_wmessage(buf, size, &r);
+    }
 };
 } /* namespace detail */
+
+/* Since 1.4.0: a scanner's last problem, as optscan_lastreport gives it,
+ * in the scanner's own types: false until the scanner has one.
+ *
+ *     if (auto r = opts.scan().report())
+ *         std::cerr << "bad option " << r.written() << '\n';
+ */
+template <class Char> class basic_report {
+    using chars = detail::chars<Char>;
+
+public:
+    using table = typename chars::table;
+    using string_view = std::basic_string_view<Char>;
+
+    basic_report() noexcept = default;
+    explicit basic_report(const optscan_report &r) noexcept : r_(r) {}
+
+    explicit operator bool() const noexcept { return r_.kind != 0; }
+    /* OPTSCAN_UNKNOWN_LETTER ...; 0 for none. */
+    int kind() const noexcept { return r_.kind; }
+    /* The element's index in argv, as the scan left the vector. */
+    int index() const noexcept { return r_.index; }
+    /* The element as the user wrote it. */
+    string_view element() const noexcept { return r_.kind != 0 ? string_view(chars::element(r_)) : string_view(); }
+    /* The option as written: a letter's units, or a name without its
+     * dashes, up to '='. */
+    string_view written() const noexcept { return element().substr(r_.start, r_.end - r_.start); }
+    /* The value written after '=', empty when none was. */
+    string_view value() const noexcept { return r_.value != 0 ? element().substr(r_.value) : string_view(); }
+    int dashes() const noexcept { return r_.dashes; }
+    /* The letter's value, for a letter's problem; else 0. */
+    int letter() const noexcept { return r_.letter; }
+    /* The entry matched (an argument problem) and the one suggested, or null. */
+    const table *entry() const noexcept { return r_.entry >= 0 ? chars::entries(r_) + r_.entry : nullptr; }
+    const table *suggestion() const noexcept
+    {
+        return r_.suggestion >= 0 ? chars::entries(r_) + r_.suggestion : nullptr;
+    }
+    /* The library's line for it, as optscan_message writes it. */
+    std::size_t message(Char *buf, std::size_t size) const noexcept { return chars::message(buf, size, r_); }
+    /* The report as the C interface has it (optscan_ambiguous walks it). */
+    const optscan_report &c_report() const noexcept { return r_; }
+
+private:
+    optscan_report r_{};
+};
+using report = basic_report<char>;
+using wreport = basic_report<wchar_t>;
 
 /* A scan of one vector: next() gives what getopt would, call by call, or
  * with a table what getopt_long (or, single_dash::yes, getopt_long_only)
@@ -531,6 +592,8 @@ public:
         int index = -1; /* stays -1 unless an entry matched */
         const int r = chars::next(&state_, argc_, argv_, optstring_, longopts_, dash_, &index);
         entry_ = index >= 0 ? longopts_ + index : nullptr;
+        if (r == '?')
+            take_report();
         return r;
     }
 
@@ -544,6 +607,8 @@ public:
     /* The table entry the last call matched, also when its argument was
      * wrong; null for a letter, an operand or an unknown name. */
     const table *long_option() const noexcept { return entry_; }
+    /* Since 1.4.0: the scanner's own last problem; false before one. */
+    const basic_report<Char> &report() const noexcept { return report_; }
     /* Diagnostics on standard error, on by default (opterr). */
     void diagnostics(bool on) noexcept { state_.opterr = on; }
     /* Sets the scan flags as optscan_setflags does, and returns the old
@@ -570,6 +635,15 @@ public:
     }
 
 private:
+    /* The thread's report is this scan's when it names an element of this
+     * vector where the scan stood: a '?' of the option string is none. */
+    void take_report() noexcept
+    {
+        const optscan_report &r = *optscan_lastreport();
+        if (r.kind != 0 && r.index > 0 && r.index < argc_ && chars::element(r) == argv_[r.index])
+            report_ = basic_report<Char>(r);
+    }
+
     typename chars::state state_ = chars::start();
     int argc_;
     Char **argv_;
@@ -577,6 +651,7 @@ private:
     const table *longopts_;
     single_dash dash_;
     const table *entry_ = nullptr;
+    basic_report<Char> report_{};
 };
 using scanner = basic_scanner<char>;
 using wscanner = basic_scanner<wchar_t>;
@@ -650,6 +725,8 @@ public:
     end_marker end() const noexcept { return {}; }
 
     scanner_type &scan() noexcept { return scan_; }
+    /* Since 1.4.0: the scan's last problem, as scan().report(). */
+    const basic_report<Char> &report() const noexcept { return scan_.report(); }
     typename scanner_type::operand_range operands() const noexcept { return scan_.operands(); }
 
 private:
