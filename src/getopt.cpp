@@ -219,8 +219,7 @@ template <class Char, bool Long> int pass_unknown(const call<Char> &c);
 template <class Char, bool Long> reading read(const call<Char> &c, const Char *e, size_t at);
 template <class Char, bool Long> void stop_ahead(const call<Char> &c);
 template <class Char, bool Long> inline int pass(call<Char> &c);
-template <class Char, bool Long>
-COLD void report(const call<Char> &c, int kind, size_t start, size_t end, int letter, int entry);
+template <class Char, bool Long> COLD void report(const call<Char> &c, int kind, size_t start, size_t end, int fact);
 template <class Char> const Char *lookup(const Char *optstring, int letter);
 const char *lookup(const char *optstring, int letter);
 template <class Char> INLINE Char *look_ahead(const call<Char> &c);
@@ -555,7 +554,7 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
     const int letter = chars<Char>::letter(e, at, width);
     const Char *place = lookup(c.optstring, letter); // the letter in the option string
     if (place == nullptr) {
-        report<Char, Long>(passed(c), OPTSCAN_UNKNOWN_LETTER, at, at + width, letter, -1);
+        report<Char, Long>(passed(c), OPTSCAN_UNKNOWN_LETTER, at, at + width, letter);
         c.st.optopt = letter != chars<Char>::none ? letter : '?';
         increment_index(c);
         return '?';
@@ -572,7 +571,7 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
     Char *const arg = more ? e + at + width : required ? look_ahead(c) : nullptr;
     if (arg == nullptr && required) {
         c.st.optopt = letter;
-        report<Char, Long>(passed(c), OPTSCAN_LETTER_NEEDS_ARGUMENT, at, at + width, letter, -1);
+        report<Char, Long>(passed(c), OPTSCAN_LETTER_NEEDS_ARGUMENT, at, at + width, letter);
         increment_index(c);
         return '?';
     }
@@ -585,21 +584,22 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
 PER_THREAD optscan_report last = {0, 0, 0, 0, 0, 0, 0, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // A problem with the option that takes units start to end of the element at
-// the scan position: its report, and its line unless opterr is 0.  Called
+// the scan position: its report, and its line unless opterr is 0.  fact is
+// the letter of a letter's problem, else the entry matched or -1.  Called
 // before the scan position moves past the element, which stands where the
 // call leaves it: the vector moves only ahead of an element being read.
-template <class Char, bool Long>
-COLD void report(const call<Char> &c, int kind, size_t start, size_t end, int letter, int entry)
+template <class Char, bool Long> COLD void report(const call<Char> &c, int kind, size_t start, size_t end, int fact)
 {
     optscan_report &r = last;
-    r = optscan_report{kind, c.s.argv_index, start, end, 0, 1, letter, entry, -1,
+    const bool letter = kind == OPTSCAN_UNKNOWN_LETTER || kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
+    r = optscan_report{kind, c.s.argv_index, start, end, 0, 1, letter ? fact : 0, letter ? -1 : fact, -1,
                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     const Char *const e = c.argv[c.s.argv_index];
     chars<Char>::prog(r) = c.argv[0];
     chars<Char>::element(r) = e;
     if constexpr (Long) {
         chars<Char>::entries(r) = c.table;
-        if (kind != OPTSCAN_UNKNOWN_LETTER && kind != OPTSCAN_LETTER_NEEDS_ARGUMENT) {
+        if (!letter) {
             r.dashes = static_cast<int>(start);
             r.value = e[end] == '=' ? end + 1 : 0;
         }
@@ -802,7 +802,7 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
     Char *const rest = written + dashes + len; // '=' or the end
     const size_t at = static_cast<size_t>(dashes), end = at + len;
     if (m.index < 0) {
-        report<Char, true>(c, m.ambiguous ? OPTSCAN_AMBIGUOUS_NAME : OPTSCAN_UNKNOWN_NAME, at, end, 0, -1);
+        report<Char, true>(c, m.ambiguous ? OPTSCAN_AMBIGUOUS_NAME : OPTSCAN_UNKNOWN_NAME, at, end, -1);
         c.st.optopt = 0;
         increment_index(c);
         return '?';
@@ -813,7 +813,7 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
     const bool takes_one = required || o.has_arg == optional_argument; // any other value: none
     if (*rest == '=') {
         if (!takes_one) {
-            report<Char, true>(c, OPTSCAN_NAME_TAKES_NO_ARGUMENT, at, end, 0, m.index);
+            report<Char, true>(c, OPTSCAN_NAME_TAKES_NO_ARGUMENT, at, end, m.index);
             c.st.optopt = o.val;
             increment_index(c);
             return '?';
@@ -822,7 +822,7 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
     } else if (required) {
         c.st.optarg = look_ahead(c);
         if (c.st.optarg == nullptr) {
-            report<Char, true>(c, OPTSCAN_NAME_NEEDS_ARGUMENT, at, end, 0, m.index);
+            report<Char, true>(c, OPTSCAN_NAME_NEEDS_ARGUMENT, at, end, m.index);
             c.st.optopt = o.val;
             increment_index(c);
             return '?';

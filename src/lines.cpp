@@ -63,17 +63,13 @@ void bytes::end()
 
 void bytes::lock()
 {
-    if (!locked) {
-        LOCK_STREAM(stderr);
-        locked = true;
-        fflush(stderr);
-        fd = FILE_OF(stderr);
-    }
+    LOCK_STREAM(stderr);
+    fflush(stderr);
+    fd = FILE_OF(stderr);
 }
 
 void bytes::flush()
 {
-    lock();
     write(buf, len);
     len = 0;
 }
@@ -116,7 +112,6 @@ bool line<wchar_t>::is_console()
 
 void line<wchar_t>::write_console(bool last)
 {
-    out.lock(); // the stream's lock, and what the program left in it written first
     void *const h = reinterpret_cast<void *>(_get_osfhandle(_fileno(stderr)));
     const wchar_t *s = wide;
     size_t n = wide_len;

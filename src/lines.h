@@ -26,7 +26,8 @@ constexpr bool is_unicode(unsigned long v) { return v <= 0x10FFFF; }
 // none of it.
 class bytes {
 public:
-    bytes() = default;
+    // A line locks the stream and empties its buffer before its first byte.
+    bytes() { lock(); }
     bytes(const bytes &) = delete;
     bytes &operator=(const bytes &) = delete;
 
@@ -54,17 +55,15 @@ public:
     void text(const char *s, size_t n) { put(s, n); }
     // Writes what is left of the line, which ends with its newline.
     void end();
-    // The first write of a line locks the stream and empties its buffer.
-    void lock();
 
 private:
+    void lock();
     void flush();
     void write(const char *s, size_t n);
 
     char buf[256];
     size_t len = 0;
-    bool locked = false;
-    int fd = -1; // the stream's file, once locked; -1: the stream itself
+    int fd; // the stream's file; -1: the stream itself
 };
 
 // The units of a letter as the scan reads it: a character's value, one

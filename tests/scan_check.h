@@ -43,7 +43,7 @@
 //                       the rest of the element is dropped; getopt_long
 //                       puts "; did you mean '--N'?" before the newline
 //                       when the element after its dash, up to the first
-//                       '=', is N, the name of an entry
+//                       '=', is N, the name of an entry (never empty)
 //   no argument         the letter; the next letter of the element follows
 //   optional argument   the letter, optarg the rest of the element or null
 //   required argument   the letter with optarg the rest of the element; or,
@@ -858,7 +858,7 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
                 const std::string name = s.substr(1, s.find('=', 1) == std::string::npos ? std::string::npos
                                                                                          : s.find('=', 1) - 1);
                 for (std::size_t i = 0; c.calls == form::long_names && hint.empty() && i < c.table.size(); ++i)
-                    if (c.table[i].name == name)
+                    if (!name.empty() && c.table[i].name == name)
                         hint = "; did you mean '--" + name + "'?";
                 out.push_back({kind::unknown, letter, p, nullptr, true, -1, 0, hint});
                 return;
