@@ -65,14 +65,6 @@
 #define STORE_SHARED(p, v) ((void)((p) = (v)))
 #endif
 
-// The report of the last problem: one for each thread where the platform
-// has threads, one for the program on bare metal, which has none.
-#if defined(_WIN32) || defined(__unix__) || defined(__APPLE__)
-#define PER_THREAD thread_local
-#else
-#define PER_THREAD
-#endif
-
 // The smaller of two values, the first when they are equal.
 template <class T> static constexpr const T &least(const T &a, const T &b) { return b < a ? b : a; }
 
@@ -219,7 +211,8 @@ template <class Char, bool Long> int pass_unknown(const call<Char> &c);
 template <class Char, bool Long> reading read(const call<Char> &c, const Char *e, size_t at);
 template <class Char, bool Long> void stop_ahead(const call<Char> &c);
 template <class Char, bool Long> inline int pass(call<Char> &c);
-template <class Char, bool Long> COLD void report(const call<Char> &c, int kind, size_t start, size_t end, int fact);
+template <class Char, bool Long>
+COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact);
 template <class Char> const Char *lookup(const Char *optstring, int letter);
 const char *lookup(const char *optstring, int letter);
 template <class Char> INLINE Char *look_ahead(const call<Char> &c);
@@ -554,7 +547,7 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
     const int letter = chars<Char>::letter(e, at, width);
     const Char *place = lookup(c.optstring, letter); // the letter in the option string
     if (place == nullptr) {
-        report<Char, Long>(passed(c), OPTSCAN_UNKNOWN_LETTER, at, at + width, letter);
+        report<Char, Long>(passed(c), e, OPTSCAN_UNKNOWN_LETTER, at, at + width, letter);
         c.st.optopt = letter != chars<Char>::none ? letter : '?';
         increment_index(c);
         return '?';
@@ -569,32 +562,64 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
     }
     const bool required = place[width + 1] != ':';
     Char *const arg = more ? e + at + width : required ? look_ahead(c) : nullptr;
-    if (arg == nullptr && required) {
-        c.st.optopt = letter;
-        report<Char, Long>(passed(c), OPTSCAN_LETTER_NEEDS_ARGUMENT, at, at + width, letter);
-        increment_index(c);
-        return '?';
-    }
     increment_index(c);
     c.st.optarg = arg;
+    if (arg == nullptr && required) {
+        c.st.optopt = letter;
+        report<Char, Long>(passed(c), e, OPTSCAN_LETTER_NEEDS_ARGUMENT, at, at + width, letter);
+        return '?';
+    }
     return letter;
 }
 
-// The report of the thread's last problem, which the library alone writes.
-PER_THREAD optscan_report last = {0, 0, 0, 0, 0, 0, 0, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+// The report of the last problem, which the library alone writes: one for
+// each thread where the platform has threads, one for the program on bare
+// metal, which has none.  MinGW-w64's GCC would emulate thread_local with
+// libgcc's help; there the image's own block of thread-local data holds
+// it, which the loader copies for each thread, and the C runtime's
+// _tls_index finds that copy among the thread's blocks.
+#define NO_REPORT {0, 0, 0, 0, 0, 0, 0, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
+#if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
+} // namespace
+extern "C" unsigned long _tls_index;
+extern "C" char _tls_start; // where the image's thread-local data starts
+namespace {
+[[gnu::section(".tls$OPTSCAN")]] optscan_report last_template = NO_REPORT;
+optscan_report &thread_report()
+{
+    char **blocks; // the thread's blocks, as its thread environment block lists them
+#ifdef _WIN64
+    __asm__("movq %%gs:0x58, %0" : "=r"(blocks));
+#else
+    __asm__("movl %%fs:0x2c, %0" : "=r"(blocks));
+#endif
+    return *reinterpret_cast<optscan_report *>(blocks[_tls_index] +
+                                               (reinterpret_cast<char *>(&last_template) - &_tls_start));
+}
+#else
+#if defined(_WIN32) || defined(__unix__) || defined(__APPLE__)
+thread_local
+#endif
+    optscan_report last = NO_REPORT;
+optscan_report &thread_report() { return last; }
+#endif
 
 // A problem with the option that takes units start to end of the element at
 // the scan position: its report, and its line unless opterr is 0.  fact is
-// the letter of a letter's problem, else the entry matched or -1.  Called
-// before the scan position moves past the element, which stands where the
-// call leaves it: the vector moves only ahead of an element being read.
-template <class Char, bool Long> COLD void report(const call<Char> &c, int kind, size_t start, size_t end, int fact)
+// the letter of a letter's problem, else the entry matched or -1.  e is
+// the element the call read, at the scan position or, once that moved past
+// a missing argument, in front of it; it stands where the call leaves it,
+// since the vector moves only ahead of an element being read.
+template <class Char, bool Long>
+COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact)
 {
-    optscan_report &r = last;
+    optscan_report &r = thread_report();
     const bool letter = kind == OPTSCAN_UNKNOWN_LETTER || kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
-    r = optscan_report{kind, c.s.argv_index, start, end, 0, 1, letter ? fact : 0, letter ? -1 : fact, -1,
+    int i = least(c.s.argv_index, c.argc - 1);
+    while (c.argv[i] != e)
+        --i;
+    r = optscan_report{kind, i, start, end, 0, 1, letter ? fact : 0, letter ? -1 : fact, -1,
                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    const Char *const e = c.argv[c.s.argv_index];
     chars<Char>::prog(r) = c.argv[0];
     chars<Char>::element(r) = e;
     if constexpr (Long) {
@@ -802,7 +827,7 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
     Char *const rest = written + dashes + len; // '=' or the end
     const size_t at = static_cast<size_t>(dashes), end = at + len;
     if (m.index < 0) {
-        report<Char, true>(c, m.ambiguous ? OPTSCAN_AMBIGUOUS_NAME : OPTSCAN_UNKNOWN_NAME, at, end, -1);
+        report<Char, true>(c, written, m.ambiguous ? OPTSCAN_AMBIGUOUS_NAME : OPTSCAN_UNKNOWN_NAME, at, end, -1);
         c.st.optopt = 0;
         increment_index(c);
         return '?';
@@ -813,7 +838,7 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
     const bool takes_one = required || o.has_arg == optional_argument; // any other value: none
     if (*rest == '=') {
         if (!takes_one) {
-            report<Char, true>(c, OPTSCAN_NAME_TAKES_NO_ARGUMENT, at, end, m.index);
+            report<Char, true>(c, written, OPTSCAN_NAME_TAKES_NO_ARGUMENT, at, end, m.index);
             c.st.optopt = o.val;
             increment_index(c);
             return '?';
@@ -821,14 +846,13 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
         c.st.optarg = rest + 1;
     } else if (required) {
         c.st.optarg = look_ahead(c);
-        if (c.st.optarg == nullptr) {
-            report<Char, true>(c, OPTSCAN_NAME_NEEDS_ARGUMENT, at, end, m.index);
-            c.st.optopt = o.val;
-            increment_index(c);
-            return '?';
-        }
     }
     increment_index(c);
+    if (c.st.optarg == nullptr && required) {
+        report<Char, true>(c, written, OPTSCAN_NAME_NEEDS_ARGUMENT, at, end, m.index);
+        c.st.optopt = o.val;
+        return '?';
+    }
     if (o.flag == nullptr)
         return o.val;
     *o.flag = o.val;
@@ -1011,39 +1035,34 @@ constexpr const char *english(const char *s) { return s; }
 // a '%'.  With NLS, it is also the key of the line's translation.
 template <bool Long> const char *text(const optscan_report &r)
 {
-    const bool suggests = r.suggestion >= 0;
-    // TRANSLATORS: %1$s is the letter as the user wrote it.
-    const char *const unknown_letter = english("invalid option -- %1$s");
-    if constexpr (!Long) {
-        if (r.kind == OPTSCAN_UNKNOWN_LETTER)
-            return unknown_letter;
+    // By kind, without a suggestion and with one.
+    static const char *const texts[][2] = {
+        {// TRANSLATORS: %1$s is the letter as the user wrote it.
+         english("invalid option -- %1$s"),
+         // TRANSLATORS: %1$s is the letter as the user wrote it; %2$s the long
+         // option that the element after its dash names, with its two dashes.
+         english("invalid option -- %1$s; did you mean '%2$s'?")},
         // TRANSLATORS: %1$s is the letter as the user wrote it.
-        return english("option requires an argument -- %1$s");
-    }
-    switch (r.kind) {
-    case OPTSCAN_UNKNOWN_LETTER:
-        // TRANSLATORS: %1$s is the letter as the user wrote it; %2$s the long
-        // option that the element after its dash names, with its two dashes.
-        return suggests ? english("invalid option -- %1$s; did you mean '%2$s'?") : unknown_letter;
-    case OPTSCAN_LETTER_NEEDS_ARGUMENT:
-        return english("option requires an argument -- %1$s");
-    case OPTSCAN_UNKNOWN_NAME:
-        // TRANSLATORS: %1$s is the option as the user wrote it, dashes and
-        // all; %2$s the name suggested, with its dashes.
-        return suggests ? english("unknown option '%1$s'; did you mean '%2$s'?") : english("unknown option '%1$s'");
-    case OPTSCAN_AMBIGUOUS_NAME:
+        {english("option requires an argument -- %1$s"), nullptr},
+        {// TRANSLATORS: %1$s is the option as the user wrote it, dashes and all.
+         english("unknown option '%1$s'"),
+         // TRANSLATORS: %1$s is the option as the user wrote it, dashes and
+         // all; %2$s the name suggested, with its dashes.
+         english("unknown option '%1$s'; did you mean '%2$s'?")},
         // TRANSLATORS: %1$s is the option as the user wrote it; %2$s the
         // names it may stand for, with their dashes, separated by ", ".
-        return english("ambiguous option '%1$s' (%2$s)");
-    case OPTSCAN_NAME_NEEDS_ARGUMENT:
+        {english("ambiguous option '%1$s' (%2$s)"), nullptr},
         // TRANSLATORS: %1$s is the option's name with its dashes, as the
         // table has it.
-        return english("option '%1$s' requires an argument");
-    default:
+        {english("option '%1$s' requires an argument"), nullptr},
         // TRANSLATORS: %1$s is the option's name with its dashes, as the
         // table has it.
-        return english("option '%1$s' takes no argument");
-    }
+        {english("option '%1$s' takes no argument"), nullptr},
+    };
+    if constexpr (!Long)
+        return texts[r.kind == OPTSCAN_UNKNOWN_LETTER ? 0 : 1][0];
+    const char *const *t = texts[r.kind - OPTSCAN_UNKNOWN_LETTER];
+    return r.suggestion >= 0 && t[1] != nullptr ? t[1] : t[0];
 }
 
 // Units and names into a line, one unit at a time.
@@ -1165,7 +1184,8 @@ template <bool Long> void say(const optscan_report &r, const wchar_t *)
 template <class Char> size_t message(Char *buf, size_t size, const optscan_report *r)
 {
     optscan::detail::window<Char> w{buf, 0, size > 0 ? size - 1 : 0, 0};
-    if (r != nullptr && r->kind != 0 && chars<Char>::element(*r) != nullptr) {
+    const bool known = r != nullptr && r->kind >= OPTSCAN_UNKNOWN_LETTER && r->kind <= OPTSCAN_NAME_TAKES_NO_ARGUMENT;
+    if (known && chars<Char>::element(*r) != nullptr) {
         compose<Char, true>(w, *r);
         w.put('\n');
     }
@@ -1352,7 +1372,7 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg
 
 } // namespace optscan::detail
 
-extern "C" const optscan_report *optscan_lastreport(void) noexcept { return &last; }
+extern "C" const optscan_report *optscan_lastreport(void) noexcept { return &thread_report(); }
 
 extern "C" size_t optscan_message(char *buf, size_t size, const optscan_report *r) noexcept
 {

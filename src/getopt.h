@@ -637,6 +637,9 @@ public:
 private:
     /* The thread's report is this scan's when it names an element of this
      * vector where the scan stood: a '?' of the option string is none. */
+#if defined(__GNUC__)
+    [[gnu::cold, gnu::noinline]]
+#endif
     void take_report() noexcept
     {
         const optscan_report &r = *optscan_lastreport();
