@@ -211,6 +211,7 @@ template <class Char, bool Long> int pass_unknown(const call<Char> &c);
 template <class Char, bool Long> reading read(const call<Char> &c, const Char *e, size_t at);
 template <class Char, bool Long> void stop_ahead(const call<Char> &c);
 template <class Char, bool Long> inline int pass(call<Char> &c);
+template <class Char, bool Long> COLD void report_letter(const call<Char> &c, int kind, int letter);
 template <class Char, bool Long>
 COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact);
 template <class Char> const Char *lookup(const Char *optstring, int letter);
@@ -547,7 +548,7 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
     const int letter = chars<Char>::letter(e, at, width);
     const Char *place = lookup(c.optstring, letter); // the letter in the option string
     if (place == nullptr) {
-        report<Char, Long>(passed(c), e, OPTSCAN_UNKNOWN_LETTER, at, at + width, letter);
+        report_letter<Char, Long>(passed(c), OPTSCAN_UNKNOWN_LETTER, letter);
         c.st.optopt = letter != chars<Char>::none ? letter : '?';
         increment_index(c);
         return '?';
@@ -562,13 +563,14 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
     }
     const bool required = place[width + 1] != ':';
     Char *const arg = more ? e + at + width : required ? look_ahead(c) : nullptr;
-    increment_index(c);
-    c.st.optarg = arg;
     if (arg == nullptr && required) {
         c.st.optopt = letter;
-        report<Char, Long>(passed(c), e, OPTSCAN_LETTER_NEEDS_ARGUMENT, at, at + width, letter);
+        report_letter<Char, Long>(passed(c), OPTSCAN_LETTER_NEEDS_ARGUMENT, letter);
+        increment_index(c);
         return '?';
     }
+    increment_index(c);
+    c.st.optarg = arg;
     return letter;
 }
 
@@ -633,6 +635,16 @@ COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, siz
     }
     if (c.st.opterr)
         say<Long>(r, e);
+}
+
+// A letter's problem, the letter at the scan position: reported from what
+// the state holds, so that the common path keeps no more than the letter.
+template <class Char, bool Long> COLD void report_letter(const call<Char> &c, int kind, int letter)
+{
+    const Char *const e = c.argv[c.s.argv_index];
+    size_t width;
+    chars<Char>::letter(e, c.s.opt_offset, width);
+    report<Char, Long>(c, e, kind, c.s.opt_offset, c.s.opt_offset + width, letter);
 }
 
 // The first letter of the option string that is this one, or null; it

@@ -635,8 +635,10 @@ public:
     }
 
 private:
-    /* The thread's report is this scan's when it names an element of this
-     * vector where the scan stood: a '?' of the option string is none. */
+    /* After a '?', the thread's report is this scan's when it names an
+     * element of this vector; a '?' that is a letter of the option string
+     * leaves the object's report as it was, unless that element is the
+     * one of a problem that the thread's last report names. */
 #if defined(__GNUC__)
     [[gnu::cold, gnu::noinline]]
 #endif
