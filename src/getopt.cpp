@@ -1047,6 +1047,14 @@ constexpr const char *english(const char *s) { return s; }
 // a '%'.  With NLS, it is also the key of the line's translation.
 template <bool Long> const char *text(const optscan_report &r)
 {
+    // getopt's two, alone in a program that calls only getopt.
+    if constexpr (!Long) {
+        // TRANSLATORS: %1$s is the letter as the user wrote it.
+        const char *const unknown = english("invalid option -- %1$s");
+        // TRANSLATORS: %1$s is the letter as the user wrote it.
+        const char *const missing = english("option requires an argument -- %1$s");
+        return r.kind == OPTSCAN_UNKNOWN_LETTER ? unknown : missing;
+    }
     // By kind, without a suggestion and with one.
     static const char *const texts[][2] = {
         {// TRANSLATORS: %1$s is the letter as the user wrote it.
@@ -1071,8 +1079,6 @@ template <bool Long> const char *text(const optscan_report &r)
         // table has it.
         {english("option '%1$s' takes no argument"), nullptr},
     };
-    if constexpr (!Long)
-        return texts[r.kind == OPTSCAN_UNKNOWN_LETTER ? 0 : 1][0];
     const char *const *t = texts[r.kind - OPTSCAN_UNKNOWN_LETTER];
     return r.suggestion >= 0 && t[1] != nullptr ? t[1] : t[0];
 }
