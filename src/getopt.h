@@ -591,7 +591,7 @@ public:
     {
         int index = -1; /* stays -1 unless an entry matched */
         const int r = chars::next(&state_, argc_, argv_, optstring_, longopts_, dash_, &index);
-        entry_ = index >= 0 ? longopts_ + index : nullptr;
+        index_ = index;
         if (r == '?')
             take_report();
         return r;
@@ -606,7 +606,7 @@ public:
     int error_letter() const noexcept { return state_.optopt; }
     /* The table entry the last call matched, also when its argument was
      * wrong; null for a letter, an operand or an unknown name. */
-    const table *long_option() const noexcept { return entry_; }
+    const table *long_option() const noexcept { return index_ >= 0 ? longopts_ + index_ : nullptr; }
     /* Since 1.4.0: the scanner's own last problem; false before one. */
     const basic_report<Char> &report() const noexcept { return report_; }
     /* Diagnostics on standard error, on by default (opterr). */
@@ -655,7 +655,7 @@ private:
     const Char *optstring_;
     const table *longopts_;
     single_dash dash_;
-    const table *entry_ = nullptr;
+    int index_ = -1; /* the entry the last call matched, or -1 */
     basic_report<Char> report_{};
 };
 using scanner = basic_scanner<char>;
