@@ -72,7 +72,10 @@ template <class T> static constexpr const T &least(const T &a, const T &b) { ret
 
 namespace {
 
-using optscan::detail::line; // a diagnostic line, written out whole
+using optscan::detail::line;        // a diagnostic line, written out whole
+using optscan::detail::fill;        // a translated text with its holes filled
+using optscan::detail::nls;         // whether the lines' texts are looked up in the catalogs
+using optscan::detail::translation; // a text in the locale's language, or null
 using optscan::detail::utf8_decode; // a name's characters, for the suggestion
 
 // What differs between the character types: the state, the table, and the
@@ -231,6 +234,7 @@ size_t characters(const wchar_t *s, size_t n, uint_least32_t *out);
 int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m);
 template <bool Long> const char *text(const optscan_report &r);
 template <class Char, bool Long, class Out> void compose(Out &out, const optscan_report &r);
+template <class Char, bool Long, class Out> INLINE void hole(Out &out, const optscan_report &r, bool first);
 template <class Char> int candidate(const optscan_report &r, int after);
 template <bool Long> void say(const optscan_report &r, const char *);
 template <bool Long> void say(const optscan_report &r, const wchar_t *);
@@ -1073,21 +1077,47 @@ int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t 
     return rows[n % 3][m];
 }
 
-// The English text of a report's line after "prog: ", as a template: %1
-// stands for the option as the line names it, %2 for the entry suggested
-// or the entries an ambiguous name could mean, %% for a '%'.
+// Marks a text of the lines for xgettext, which makes the catalogs'
+// template (po/optscan.pot) of every text so marked.
+constexpr const char *english(const char *s) { return s; }
+
+// The English text of a report's line after "prog: ", as a template in
+// C's format: %1$s stands for the option as the line names it, %2$s for
+// the entry suggested or the entries an ambiguous name could mean, %% for
+// a '%'.  With NLS, it is also the key of the line's translation.
 template <bool Long> const char *text(const optscan_report &r)
 {
-    if constexpr (!Long)
-        return r.kind == OPTSCAN_UNKNOWN_LETTER ? "invalid option -- %1" : "option requires an argument -- %1";
+    // getopt's two, alone in a program that calls only getopt.
+    if constexpr (!Long) {
+        // TRANSLATORS: %1$s is the letter as the user wrote it.
+        const char *const unknown = english("invalid option -- %1$s");
+        // TRANSLATORS: %1$s is the letter as the user wrote it.
+        const char *const missing = english("option requires an argument -- %1$s");
+        return r.kind == OPTSCAN_UNKNOWN_LETTER ? unknown : missing;
+    }
     // By kind, without a suggestion and with one.
     static const char *const texts[][2] = {
-        {"invalid option -- %1", "invalid option -- %1; did you mean '%2'?"},
-        {"option requires an argument -- %1", nullptr},
-        {"unknown option '%1'", "unknown option '%1'; did you mean '%2'?"},
-        {"ambiguous option '%1' (%2)", nullptr},
-        {"option '%1' requires an argument", nullptr},
-        {"option '%1' takes no argument", nullptr},
+        {// TRANSLATORS: %1$s is the letter as the user wrote it.
+         english("invalid option -- %1$s"),
+         // TRANSLATORS: %1$s is the letter as the user wrote it; %2$s the long
+         // option that the element after its dash names, with its two dashes.
+         english("invalid option -- %1$s; did you mean '%2$s'?")},
+        // TRANSLATORS: %1$s is the letter as the user wrote it.
+        {english("option requires an argument -- %1$s"), nullptr},
+        {// TRANSLATORS: %1$s is the option as the user wrote it, dashes and all.
+         english("unknown option '%1$s'"),
+         // TRANSLATORS: %1$s is the option as the user wrote it, dashes and
+         // all; %2$s the name suggested, with its dashes.
+         english("unknown option '%1$s'; did you mean '%2$s'?")},
+        // TRANSLATORS: %1$s is the option as the user wrote it; %2$s the
+        // names it may stand for, with their dashes, separated by ", ".
+        {english("ambiguous option '%1$s' (%2$s)"), nullptr},
+        // TRANSLATORS: %1$s is the option's name with its dashes, as the
+        // table has it.
+        {english("option '%1$s' requires an argument"), nullptr},
+        // TRANSLATORS: %1$s is the option's name with its dashes, as the
+        // table has it.
+        {english("option '%1$s' takes no argument"), nullptr},
     };
     const char *const *t = texts[r.kind - OPTSCAN_UNKNOWN_LETTER];
     return r.suggestion >= 0 && t[1] != nullptr ? t[1] : t[0];
@@ -1119,13 +1149,18 @@ template <class Char, class Out> void dashed(Out &out, int dashes, const Char *n
 template <class Char, bool Long, class Out> void compose(Out &out, const optscan_report &r)
 {
     const Char *const prog = chars<Char>::prog(r);
-    [[maybe_unused]] const Char *const e = chars<Char>::element(r);
-    [[maybe_unused]] const auto *const table = chars<Char>::entries(r);
     if (prog != nullptr) {
         put(out, prog);
         put(out, ": ");
     }
-    for (const char *t = text<Long>(r); *t != '\0'; ++t) {
+    const char *t = text<Long>(r);
+    if constexpr (nls) {
+        if (const char *translated = translation(t)) {
+            fill(out, translated, [&r](Out &to, unsigned i) { hole<Char, Long>(to, r, i == 0); });
+            return;
+        }
+    }
+    for (; *t != '\0'; ++t) {
         if (t[0] != '%' || (t[1] != '1' && t[1] != '2')) {
             if (t[0] == '%' && t[1] == '%')
                 ++t;
@@ -1133,29 +1168,41 @@ template <class Char, bool Long, class Out> void compose(Out &out, const optscan
             continue;
         }
         const bool first = *++t == '1';
-        const bool letter = !Long || r.kind == OPTSCAN_UNKNOWN_LETTER || r.kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
-        if (first && letter) {
-            out.letter(r.letter);
-            continue;
-        }
-        if constexpr (Long) {
-            if (letter) {
-                if (r.suggestion >= 0)
-                    dashed(out, 2, table[r.suggestion].name); // "-fmt" suggests "--fmt"
-            } else if (first && r.entry >= 0) {
-                dashed(out, r.dashes, table[r.entry].name);
-            } else if (first) {
-                put(out, e + r.start - r.dashes, r.end - r.start + static_cast<size_t>(r.dashes));
-            } else if (r.kind == OPTSCAN_AMBIGUOUS_NAME) {
-                const char *sep = "";
-                for (int i = candidate<Char>(r, -1); i >= 0; i = candidate<Char>(r, i)) {
-                    put(out, sep);
-                    dashed(out, r.dashes, table[i].name);
-                    sep = ", ";
-                }
-            } else if (r.suggestion >= 0) {
-                dashed(out, r.dashes, table[r.suggestion].name);
+        t += 2; // the "$s" of the hole
+        hole<Char, Long>(out, r, first);
+    }
+}
+
+// What a hole of a report's line stands for: the first, the option as the
+// line names it (a letter as written, an entry's name, or the name as
+// written up to '='); the second, the entry suggested or every entry an
+// ambiguous name could mean.
+template <class Char, bool Long, class Out> INLINE void hole(Out &out, const optscan_report &r, bool first)
+{
+    [[maybe_unused]] const Char *const e = chars<Char>::element(r);
+    [[maybe_unused]] const auto *const table = chars<Char>::entries(r);
+    const bool letter = !Long || r.kind == OPTSCAN_UNKNOWN_LETTER || r.kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
+    if (first && letter) {
+        out.letter(r.letter);
+        return;
+    }
+    if constexpr (Long) {
+        if (letter) {
+            if (r.suggestion >= 0)
+                dashed(out, 2, table[r.suggestion].name); // "-fmt" suggests "--fmt"
+        } else if (first && r.entry >= 0) {
+            dashed(out, r.dashes, table[r.entry].name);
+        } else if (first) {
+            put(out, e + r.start - r.dashes, r.end - r.start + static_cast<size_t>(r.dashes));
+        } else if (r.kind == OPTSCAN_AMBIGUOUS_NAME) {
+            const char *sep = "";
+            for (int i = candidate<Char>(r, -1); i >= 0; i = candidate<Char>(r, i)) {
+                put(out, sep);
+                dashed(out, r.dashes, table[i].name);
+                sep = ", ";
             }
+        } else if (r.suggestion >= 0) {
+            dashed(out, r.dashes, table[r.suggestion].name);
         }
     }
 }

@@ -123,6 +123,8 @@ public:
         buf[len++] = c;
     }
     void letter(int l) { put(static_cast<char>(l)); }
+    // A translated text, in the locale's multibyte encoding.
+    void text(const char *s, size_t n) { put(s, n); }
     // Writes what is left of the line, which ends with its newline.
     void end();
 
@@ -167,8 +169,16 @@ template <class Char> struct window {
         ++len;
     }
     void letter(int l);
+    // A translated text, in the locale's multibyte encoding.
+    void text(const char *s, size_t n);
 };
 template <> inline void window<char>::letter(int l) { put(static_cast<char>(l)); }
+template <> inline void window<char>::text(const char *s, size_t n)
+{
+    while (n-- > 0)
+        put(*s++);
+}
+template <> void window<wchar_t>::text(const char *s, size_t n); // its characters, as a wide line
 template <> inline void window<wchar_t>::letter(int l)
 {
     wchar_t u[2];
@@ -259,6 +269,9 @@ public:
     // it takes in a wchar_t; any other value is no character, and '?'.
     line &letter(int l);
     line &put(wchar_t ch);
+    // A translated text, in the locale's multibyte encoding, as its
+    // characters; a byte that starts none is '?'.
+    line &text(const char *s, size_t n);
     void end();
 
 private:
@@ -274,6 +287,54 @@ private:
 #endif
     bytes out;
 };
+
+// Whether the lines' texts are looked up in the text domain "optscan":
+// only a build with NLS has the code for it.
+#if defined(OPTSCAN_WITH_NLS)
+constexpr bool nls = true;
+// The translation of msgid for the locale's messages, or null where there
+// is none (the C locale, no catalog for the language): the line is then
+// the one written without NLS.  The first call binds the domain to the
+// install's locale directory, once for all threads.
+const char *translation(const char *msgid);
+#else
+constexpr bool nls = false;
+constexpr const char *translation(const char *) { return nullptr; }
+#endif
+
+// Writes the translated text t, a C format string, into l (a line, or
+// anything with its text()), with its holes filled by hole(l, i), i
+// counting from 0: "%s" is the next argument, "%N$s" the Nth (N from 1 to
+// 9), for a language that needs another order; "%%" is a percent sign.
+// Anything else after '%' stays as written.
+template <class Line, class Hole> void fill(Line &l, const char *t, Hole hole)
+{
+    unsigned next = 0;
+    for (;;) {
+        size_t n = 0;
+        while (t[n] != '\0' && t[n] != '%')
+            ++n;
+        l.text(t, n);
+        t += n;
+        if (*t == '\0')
+            return;
+        const char *at = t++; // the '%'
+        unsigned i = next;
+        if (*t >= '1' && *t <= '9' && t[1] == '$') {
+            i = static_cast<unsigned>(*t - '1');
+            t += 2;
+        }
+        if (*t == 's') {
+            hole(l, i);
+            next = i + 1;
+            ++t;
+        } else if (*t == '%' && t == at + 1) {
+            l.text(t++, 1);
+        } else {
+            l.text(at, static_cast<size_t>(t - at));
+        }
+    }
+}
 
 // The columns a terminal gives the n bytes of UTF-8 at s: one a
 // character, two for an East Asian wide or fullwidth one (East_Asian_Width
