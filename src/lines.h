@@ -227,6 +227,8 @@ public:
         return *this;
     }
     line &letter(int l) { return put(static_cast<char>(l)); }
+    // A translated text, in the locale's multibyte encoding.
+    line &text(const char *s, size_t n) { return put(s, n); }
     void end();
 
 private:
