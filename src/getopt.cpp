@@ -72,7 +72,10 @@ template <class T> static constexpr const T &least(const T &a, const T &b) { ret
 
 namespace {
 
-using optscan::detail::line; // a diagnostic line, written out whole
+using optscan::detail::line;        // a diagnostic line, written out whole
+using optscan::detail::fill;        // a translated text with its holes filled
+using optscan::detail::nls;         // whether the lines' texts are looked up in the catalogs
+using optscan::detail::translation; // a text in the locale's language, or null
 using optscan::detail::utf8_decode; // a name's characters, for the suggestion
 
 // What differs between the character types: the state, the table, and the
@@ -83,6 +86,9 @@ template <> struct chars<char> {
     using state = optscan_state;
     using table = ::option;
     static const char *empty() { return ""; } // the option string a null one stands for
+    template <class R> static auto &prog(R &r) { return r.prog; }
+    template <class R> static auto &element(R &r) { return r.element; }
+    template <class R> static auto &entries(R &r) { return r.table; }
     static constexpr int none = -1;            // no byte gives it
     // The letter at e[at], as its value, and how many units it takes.
     static int letter(const char *e, size_t at, size_t &width)
@@ -95,6 +101,9 @@ template <> struct chars<wchar_t> {
     using state = optscan_wstate;
     using table = optscan_woption;
     static const wchar_t *empty() { return L""; }
+    template <class R> static auto &prog(R &r) { return r.wprog; }
+    template <class R> static auto &element(R &r) { return r.welement; }
+    template <class R> static auto &entries(R &r) { return r.wtable; }
     // A unit that is no character (negative, or past 0x10FFFF, where
     // wchar_t has 32 bits) is none, never a letter: its own value could
     // meet -1, or a letter's.
@@ -203,7 +212,9 @@ template <class Char, bool Long> int pass_unknown(const call<Char> &c);
 template <class Char, bool Long> reading read(const call<Char> &c, const Char *e, size_t at);
 template <class Char, bool Long> void stop_ahead(const call<Char> &c);
 template <class Char, bool Long> inline int pass(call<Char> &c);
-template <class Char> COLD void report_letter(const call<Char> &c, const char *what, int letter);
+template <class Char, bool Long> COLD void report_letter(const call<Char> &c, int kind, int letter);
+template <class Char, bool Long>
+COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact);
 template <class Char> const Char *lookup(const Char *optstring, int letter);
 const char *lookup(const char *optstring, int letter);
 template <class Char> INLINE Char *look_ahead(const call<Char> &c);
@@ -212,17 +223,21 @@ template <class Char> NOINLINE int permute_argv_once(const call<Char> &c);
 template <class Char> bool long_option(call<Char> &c, const Char *e, int &result);
 template <class Char> bool exact_names(const call<Char> &c);
 template <class Char> int long_result(call<Char> &c, int dashes, size_t len, const found &m);
-template <class Char> COLD void report_option(const call<Char> &c, int dashes, const Char *name, const char *what);
 size_t name_length(const char *name);
 size_t name_length(const wchar_t *name);
 template <class Char> INLINE found match(const table_of<Char> *table, const Char *name, size_t len, bool exact);
-template <class Char>
-COLD void report_long(const call<Char> &c, const char *what, const Char *written, size_t len, const found &m);
+template <class Char> int suggested(const call<Char> &c, const optscan_report &r);
 template <class Char> const Char *completion(const table_of<Char> *table, const Char *name, size_t len);
 template <class Char> const Char *suggestion(const table_of<Char> *table, const Char *name, size_t len);
 size_t characters(const char *s, size_t n, uint_least32_t *out);
 size_t characters(const wchar_t *s, size_t n, uint_least32_t *out);
 int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m);
+template <bool Long> const char *text(const optscan_report &r);
+template <class Char, bool Long, class Out> void compose(Out &out, const optscan_report &r);
+template <class Char, bool Long, class Out> INLINE void hole(Out &out, const optscan_report &r, bool first);
+template <class Char> int candidate(const optscan_report &r, int after);
+template <bool Long> void say(const optscan_report &r, const char *);
+template <bool Long> void say(const optscan_report &r, const wchar_t *);
 
 // The call as a helper out of line gets it: a copy, made on the way there,
 // so that the call's own fields stay in registers on the common path
@@ -536,8 +551,7 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
     const int letter = chars<Char>::letter(e, at, width);
     const Char *place = lookup(c.optstring, letter); // the letter in the option string
     if (place == nullptr) {
-        if (c.st.opterr)
-            report_letter(passed(c), "invalid option -- ", letter);
+        report_letter<Char, Long>(passed(c), OPTSCAN_UNKNOWN_LETTER, letter);
         c.st.optopt = letter != chars<Char>::none ? letter : '?';
         increment_index(c);
         return '?';
@@ -552,21 +566,88 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
     }
     const bool required = place[width + 1] != ':';
     Char *const arg = more ? e + at + width : required ? look_ahead(c) : nullptr;
-    increment_index(c);
-    c.st.optarg = arg;
     if (arg == nullptr && required) {
         c.st.optopt = letter;
-        if (c.st.opterr)
-            report_letter(passed(c), "option requires an argument -- ", letter);
+        report_letter<Char, Long>(passed(c), OPTSCAN_LETTER_NEEDS_ARGUMENT, letter);
+        increment_index(c);
         return '?';
     }
+    increment_index(c);
+    c.st.optarg = arg;
     return letter;
 }
 
-// The two lines about a letter; the letter is written as it was given.
-template <class Char> COLD void report_letter(const call<Char> &c, const char *what, int letter)
+// The report of the last problem, which the library alone writes: one for
+// each thread where the platform has threads, one for the program on bare
+// metal, which has none.  MinGW-w64's GCC would emulate thread_local with
+// libgcc's help; there the image's own block of thread-local data holds
+// it, which the loader copies for each thread, and the C runtime's
+// _tls_index finds that copy among the thread's blocks.
+#define NO_REPORT {0, 0, 0, 0, 0, 0, 0, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
+#if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
+} // namespace
+extern "C" unsigned long _tls_index;
+extern "C" char _tls_start; // where the image's thread-local data starts
+namespace {
+[[gnu::section(".tls$OPTSCAN")]] optscan_report last_template = NO_REPORT;
+optscan_report &thread_report()
 {
-    line<Char>(c.argv[0]).put(what).letter(letter).end();
+    char **blocks; // the thread's blocks, as its thread environment block lists them
+#ifdef _WIN64
+    __asm__("movq %%gs:0x58, %0" : "=r"(blocks));
+#else
+    __asm__("movl %%fs:0x2c, %0" : "=r"(blocks));
+#endif
+    return *reinterpret_cast<optscan_report *>(blocks[_tls_index] +
+                                               (reinterpret_cast<char *>(&last_template) - &_tls_start));
+}
+#else
+#if defined(_WIN32) || defined(__unix__) || defined(__APPLE__)
+thread_local
+#endif
+    optscan_report last = NO_REPORT;
+optscan_report &thread_report() { return last; }
+#endif
+
+// A problem with the option that takes units start to end of the element at
+// the scan position: its report, and its line unless opterr is 0.  fact is
+// the letter of a letter's problem, else the entry matched or -1.  e is
+// the element the call read, at the scan position or, once that moved past
+// a missing argument, in front of it; it stands where the call leaves it,
+// since the vector moves only ahead of an element being read.
+template <class Char, bool Long>
+COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact)
+{
+    optscan_report &r = thread_report();
+    const bool letter = kind == OPTSCAN_UNKNOWN_LETTER || kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
+    int i = least(c.s.argv_index, c.argc - 1);
+    while (c.argv[i] != e)
+        --i;
+    r = optscan_report{kind, i, start, end, 0, 1, letter ? fact : 0, letter ? -1 : fact, -1,
+                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    chars<Char>::prog(r) = c.argv[0];
+    chars<Char>::element(r) = e;
+    if constexpr (Long) {
+        chars<Char>::entries(r) = c.table;
+        if (!letter) {
+            r.dashes = static_cast<int>(start);
+            r.value = e[end] == '=' ? end + 1 : 0;
+        }
+        if (kind == OPTSCAN_UNKNOWN_LETTER || kind == OPTSCAN_UNKNOWN_NAME)
+            r.suggestion = suggested(c, r);
+    }
+    if (c.st.opterr)
+        say<Long>(r, e);
+}
+
+// A letter's problem, the letter at the scan position: reported from what
+// the state holds, so that the common path keeps no more than the letter.
+template <class Char, bool Long> COLD void report_letter(const call<Char> &c, int kind, int letter)
+{
+    const Char *const e = c.argv[c.s.argv_index];
+    size_t width;
+    chars<Char>::letter(e, c.s.opt_offset, width);
+    report<Char, Long>(c, e, kind, c.s.opt_offset, c.s.opt_offset + width, letter);
 }
 
 // The first letter of the option string that is this one, or null; it
@@ -759,9 +840,9 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
 {
     Char *written = c.argv[c.s.argv_index]; // with its dashes
     Char *const rest = written + dashes + len; // '=' or the end
+    const size_t at = static_cast<size_t>(dashes), end = at + len;
     if (m.index < 0) {
-        if (c.st.opterr)
-            report_long(c, m.ambiguous ? "ambiguous" : "unknown", written, static_cast<size_t>(dashes) + len, m);
+        report<Char, true>(c, written, m.ambiguous ? OPTSCAN_AMBIGUOUS_NAME : OPTSCAN_UNKNOWN_NAME, at, end, -1);
         c.st.optopt = 0;
         increment_index(c);
         return '?';
@@ -772,8 +853,7 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
     const bool takes_one = required || o.has_arg == optional_argument; // any other value: none
     if (*rest == '=') {
         if (!takes_one) {
-            if (c.st.opterr)
-                report_option(c, dashes, o.name, "' takes no argument");
+            report<Char, true>(c, written, OPTSCAN_NAME_TAKES_NO_ARGUMENT, at, end, m.index);
             c.st.optopt = o.val;
             increment_index(c);
             return '?';
@@ -784,8 +864,7 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
     }
     increment_index(c);
     if (c.st.optarg == nullptr && required) {
-        if (c.st.opterr)
-            report_option(c, dashes, o.name, "' requires an argument");
+        report<Char, true>(c, written, OPTSCAN_NAME_NEEDS_ARGUMENT, at, end, m.index);
         c.st.optopt = o.val;
         return '?';
     }
@@ -793,12 +872,6 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
         return o.val;
     *o.flag = o.val;
     return 0;
-}
-
-// The lines about a long option's argument, which name the entry matched.
-template <class Char> COLD void report_option(const call<Char> &c, int dashes, const Char *name, const char *what)
-{
-    line<Char>(c.argv[0]).put("option '").put(dashes == 2 ? "--" : "-").put(name).put(what).end();
 }
 
 // A long name as written ends at the first '=' or at the element's end.
@@ -872,35 +945,30 @@ template <class Char> INLINE found match(const table_of<Char> *table, const Char
     return {first, false};
 }
 
-// The line for an unknown or an ambiguous name, written as it was given up
-// to '=', dashes and all, whatever its length.  An ambiguous one lists every
-// entry it begins, in table order; an unknown one may get a suggestion:
-// with exact names, first the one name it abbreviates.
-template <class Char>
-COLD void report_long(const call<Char> &c, const char *what, const Char *written, size_t len, const found &m)
+// The entry the line for an unknown name suggests: with exact names,
+// first the one entry it abbreviates; else the one name close to it.  A
+// letter suggests "--name" when the element after its dash, up to '=', is
+// exactly the name of an entry, unless getopt_long_only read it as a name
+// already.  -1: none.
+template <class Char> int suggested(const call<Char> &c, const optscan_report &r)
 {
-    const int dashes = written[1] == '-' ? 2 : 1;
-    const Char *name = written + dashes;
-    const size_t name_len = len - static_cast<size_t>(dashes);
-    const char *full_dashes = dashes == 2 ? "--" : "-";
-    line<Char> l(c.argv[0]);
-    l.put(what).put(" option '").put(written, len).put('\'');
-    if (m.ambiguous) {
-        const char *sep = " (";
-        for (const table_of<Char> *o = c.table; o->name != nullptr; ++o)
-            if (same_start(o->name, name, name_len)) {
-                l.put(sep).put(full_dashes).put(o->name);
-                sep = ", ";
-            }
-        l.put(')');
-    } else {
-        const Char *close_name = exact_names(c) ? completion(c.table, name, name_len) : nullptr;
-        if (close_name == nullptr)
-            close_name = suggestion(c.table, name, name_len);
-        if (close_name != nullptr)
-            l.put("; did you mean '").put(full_dashes).put(close_name).put("'?");
+    const Char *const e = chars<Char>::element(r);
+    const Char *close_name = nullptr;
+    if (r.kind == OPTSCAN_UNKNOWN_LETTER) {
+        if (!c.long_only)
+            return match(c.table, e + 1, name_length(e + 1), true).index;
+        return -1;
     }
-    l.end();
+    const Char *const name = e + r.start;
+    const size_t len = r.end - r.start;
+    if (exact_names(c))
+        close_name = completion(c.table, name, len);
+    if (close_name == nullptr)
+        close_name = suggestion(c.table, name, len);
+    for (int i = 0; close_name != nullptr && c.table[i].name != nullptr; ++i)
+        if (c.table[i].name == close_name)
+            return i;
+    return -1;
 }
 
 // The one table name that begins with the written one (a name listed twice
@@ -1007,6 +1075,180 @@ int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t 
         }
     }
     return rows[n % 3][m];
+}
+
+// Marks a text of the lines for xgettext, which makes the catalogs'
+// template (po/optscan.pot) of every text so marked.
+constexpr const char *english(const char *s) { return s; }
+
+// The English text of a report's line after "prog: ", as a template in
+// C's format: %1$s stands for the option as the line names it, %2$s for
+// the entry suggested or the entries an ambiguous name could mean, %% for
+// a '%'.  With NLS, it is also the key of the line's translation.
+template <bool Long> const char *text(const optscan_report &r)
+{
+    // getopt's two, alone in a program that calls only getopt.
+    if constexpr (!Long) {
+        // TRANSLATORS: %1$s is the letter as the user wrote it.
+        const char *const unknown = english("invalid option -- %1$s");
+        // TRANSLATORS: %1$s is the letter as the user wrote it.
+        const char *const missing = english("option requires an argument -- %1$s");
+        return r.kind == OPTSCAN_UNKNOWN_LETTER ? unknown : missing;
+    }
+    // By kind, without a suggestion and with one.
+    static const char *const texts[][2] = {
+        {// TRANSLATORS: %1$s is the letter as the user wrote it.
+         english("invalid option -- %1$s"),
+         // TRANSLATORS: %1$s is the letter as the user wrote it; %2$s the long
+         // option that the element after its dash names, with its two dashes.
+         english("invalid option -- %1$s; did you mean '%2$s'?")},
+        // TRANSLATORS: %1$s is the letter as the user wrote it.
+        {english("option requires an argument -- %1$s"), nullptr},
+        {// TRANSLATORS: %1$s is the option as the user wrote it, dashes and all.
+         english("unknown option '%1$s'"),
+         // TRANSLATORS: %1$s is the option as the user wrote it, dashes and
+         // all; %2$s the name suggested, with its dashes.
+         english("unknown option '%1$s'; did you mean '%2$s'?")},
+        // TRANSLATORS: %1$s is the option as the user wrote it; %2$s the
+        // names it may stand for, with their dashes, separated by ", ".
+        {english("ambiguous option '%1$s' (%2$s)"), nullptr},
+        // TRANSLATORS: %1$s is the option's name with its dashes, as the
+        // table has it.
+        {english("option '%1$s' requires an argument"), nullptr},
+        // TRANSLATORS: %1$s is the option's name with its dashes, as the
+        // table has it.
+        {english("option '%1$s' takes no argument"), nullptr},
+    };
+    const char *const *t = texts[r.kind - OPTSCAN_UNKNOWN_LETTER];
+    return r.suggestion >= 0 && t[1] != nullptr ? t[1] : t[0];
+}
+
+// Units and names into a line, one unit at a time.
+template <class Out, class Char> void put(Out &out, const Char *s, size_t n)
+{
+    while (n-- > 0)
+        out.put(*s++);
+}
+template <class Out, class Char> void put(Out &out, const Char *s)
+{
+    while (*s != '\0')
+        out.put(*s++);
+}
+
+// An entry's name as the line writes it, with dashes in front.
+template <class Char, class Out> void dashed(Out &out, int dashes, const Char *name)
+{
+    put(out, "--", static_cast<size_t>(dashes));
+    put(out, name);
+}
+
+// The line of a report, without its newline: "prog: " (none for a null
+// argv[0]), then the kind's text with its holes filled.  The one
+// composition of every line, whether it goes to standard error or into a
+// program's buffer; Long is false for getopt, whose reports name no entry.
+template <class Char, bool Long, class Out> void compose(Out &out, const optscan_report &r)
+{
+    const Char *const prog = chars<Char>::prog(r);
+    if (prog != nullptr) {
+        put(out, prog);
+        put(out, ": ");
+    }
+    const char *t = text<Long>(r);
+    if constexpr (nls) {
+        if (const char *translated = translation(t)) {
+            fill(out, translated, [&r](Out &to, unsigned i) { hole<Char, Long>(to, r, i == 0); });
+            return;
+        }
+    }
+    for (; *t != '\0'; ++t) {
+        if (t[0] != '%' || (t[1] != '1' && t[1] != '2')) {
+            if (t[0] == '%' && t[1] == '%')
+                ++t;
+            out.put(static_cast<Char>(*t));
+            continue;
+        }
+        const bool first = *++t == '1';
+        t += 2; // the "$s" of the hole
+        hole<Char, Long>(out, r, first);
+    }
+}
+
+// What a hole of a report's line stands for: the first, the option as the
+// line names it (a letter as written, an entry's name, or the name as
+// written up to '='); the second, the entry suggested or every entry an
+// ambiguous name could mean.
+template <class Char, bool Long, class Out> INLINE void hole(Out &out, const optscan_report &r, bool first)
+{
+    [[maybe_unused]] const Char *const e = chars<Char>::element(r);
+    [[maybe_unused]] const auto *const table = chars<Char>::entries(r);
+    const bool letter = !Long || r.kind == OPTSCAN_UNKNOWN_LETTER || r.kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
+    if (first && letter) {
+        out.letter(r.letter);
+        return;
+    }
+    if constexpr (Long) {
+        if (letter) {
+            if (r.suggestion >= 0)
+                dashed(out, 2, table[r.suggestion].name); // "-fmt" suggests "--fmt"
+        } else if (first && r.entry >= 0) {
+            dashed(out, r.dashes, table[r.entry].name);
+        } else if (first) {
+            put(out, e + r.start - r.dashes, r.end - r.start + static_cast<size_t>(r.dashes));
+        } else if (r.kind == OPTSCAN_AMBIGUOUS_NAME) {
+            const char *sep = "";
+            for (int i = candidate<Char>(r, -1); i >= 0; i = candidate<Char>(r, i)) {
+                put(out, sep);
+                dashed(out, r.dashes, table[i].name);
+                sep = ", ";
+            }
+        } else if (r.suggestion >= 0) {
+            dashed(out, r.dashes, table[r.suggestion].name);
+        }
+    }
+}
+
+// The entries an ambiguous name could mean: every one it begins, in table
+// order; the next after entry `after`, or -1.  Any `after` is safe: the
+// walk starts at the table's start.
+template <class Char> int candidate(const optscan_report &r, int after)
+{
+    const table_of<Char> *const table = chars<Char>::entries(r);
+    const Char *const e = chars<Char>::element(r);
+    if (r.kind != OPTSCAN_AMBIGUOUS_NAME || table == nullptr || e == nullptr)
+        return -1;
+    for (int i = 0; table[i].name != nullptr; ++i)
+        if (i > after && same_start(table[i].name, e + r.start, r.end - r.start))
+            return i;
+    return -1;
+}
+
+// Writes a report's line to standard error, as bytes or encoded.
+template <bool Long> void say(const optscan_report &r, const char *)
+{
+    line<char> l(nullptr);
+    compose<char, Long>(l, r);
+    l.end();
+}
+
+template <bool Long> void say(const optscan_report &r, const wchar_t *)
+{
+    line<wchar_t> l(nullptr);
+    compose<wchar_t, Long>(l, r);
+    l.end();
+}
+
+// A report's line into a program's buffer, as snprintf writes one.
+template <class Char> size_t message(Char *buf, size_t size, const optscan_report *r)
+{
+    optscan::detail::window<Char> w{buf, 0, size > 0 ? size - 1 : 0, 0};
+    const bool known = r != nullptr && r->kind >= OPTSCAN_UNKNOWN_LETTER && r->kind <= OPTSCAN_NAME_TAKES_NO_ARGUMENT;
+    if (known && chars<Char>::element(*r) != nullptr) {
+        compose<Char, true>(w, *r);
+        w.put('\n');
+    }
+    if (size > 0)
+        buf[least(w.len, size - 1)] = '\0';
+    return w.len;
 }
 
 // The call of one of the entry points below.
@@ -1186,6 +1428,26 @@ int scan(scan_state &s, int argc, char **argv, const char *optstring, char *&arg
 }
 
 } // namespace optscan::detail
+
+extern "C" const optscan_report *optscan_lastreport(void) noexcept { return &thread_report(); }
+
+extern "C" size_t optscan_message(char *buf, size_t size, const optscan_report *r) noexcept
+{
+    return message(buf, size, r);
+}
+
+extern "C" size_t optscan_wmessage(wchar_t *buf, size_t size, const optscan_report *r) noexcept
+{
+    return message(buf, size, r);
+}
+
+// Which character type the report is of decides the table walked.
+extern "C" int optscan_ambiguous(const optscan_report *r, int after) noexcept
+{
+    if (r == nullptr)
+        return -1;
+    return r->element != nullptr ? candidate<char>(*r, after) : candidate<wchar_t>(*r, after);
+}
 
 // The header's version, as the library was built with it.
 #define OPTSCAN_STRING_(x) #x

@@ -385,6 +385,76 @@ OPTSCAN_API int optscan_whelp(FILE *out, const wchar_t *optstring, const struct 
 OPTSCAN_API const wchar_t *optscan_wdoc_check(const wchar_t *optstring, const struct optscan_woption *table,
                                               const struct optscan_wdoc *docs) OPTSCAN_NOEXCEPT;
 
+/* Since 1.4.0: what the scan found wrong, as data, for a program that
+ * words its own messages (opterr = 0) or shows the library's line
+ * elsewhere.  Each kind names the English line the scan writes for it,
+ * after "prog: ", with the option as written:
+ *
+ *     OPTSCAN_UNKNOWN_LETTER          invalid option -- x
+ *                                     invalid option -- f; did you mean '--fmt'?
+ *     OPTSCAN_LETTER_NEEDS_ARGUMENT   option requires an argument -- o
+ *     OPTSCAN_UNKNOWN_NAME            unknown option '--colr'
+ *                                     unknown option '--colr'; did you mean '--color'?
+ *     OPTSCAN_AMBIGUOUS_NAME          ambiguous option '--co' (--color, --columns)
+ *     OPTSCAN_NAME_NEEDS_ARGUMENT     option '--output' requires an argument
+ *     OPTSCAN_NAME_TAKES_NO_ARGUMENT  option '--verbose' takes no argument
+ *
+ *     opterr = 0;
+ *     while ((c = getopt_long(argc, argv, "vo:", longopts, NULL)) != -1)
+ *         if (c == '?') {
+ *             const struct optscan_report *r = optscan_lastreport();
+ *             ... r->kind, r->element + r->start up to r->end ...
+ *         }
+ */
+#define OPTSCAN_UNKNOWN_LETTER 1
+#define OPTSCAN_LETTER_NEEDS_ARGUMENT 2
+#define OPTSCAN_UNKNOWN_NAME 3
+#define OPTSCAN_AMBIGUOUS_NAME 4
+#define OPTSCAN_NAME_NEEDS_ARGUMENT 5
+#define OPTSCAN_NAME_TAKES_NO_ARGUMENT 6
+
+/* One problem, of a narrow or a wide scan: positions count units of the
+ * element, and the pointers of the other character type are null.  The
+ * pointers point into the program's vector and table.  Later releases may
+ * add fields at the end: read it through optscan_lastreport's pointer. */
+struct optscan_report {
+    int kind;      /* OPTSCAN_UNKNOWN_LETTER ...; 0 until a problem */
+    int index;     /* the element's index in argv as the vector stands when the call returns */
+    size_t start;  /* where the option starts in the element: its letter, or its name after the dashes */
+    size_t end;    /* one past its end: past the letter, or the name up to '=' or the element's end */
+    size_t value;  /* where a value written after '=' starts, for a name; else 0 */
+    int dashes;    /* the dashes in front of the option: 1 or 2 */
+    int letter;    /* the letter's value, for a letter's problem (-1: a unit that is no character); else 0 */
+    int entry;     /* the table entry matched, for a name's argument problem; else -1 */
+    int suggestion; /* the table entry the line suggests ("did you mean"); else -1 */
+    const char *prog;            /* argv[0] of a narrow scan, null for none */
+    const char *element;         /* argv[index] of a narrow scan */
+    const struct option *table;  /* the narrow scan's table, or null */
+    const wchar_t *wprog;        /* the same three of a wide scan */
+    const wchar_t *welement;
+    const struct optscan_woption *wtable;
+};
+
+/* The report of the last problem that a scan of the calling thread found,
+ * through any interface, with opterr on or off; a call that finds none
+ * leaves it as it was, as errno.  Never null: kind is 0 before the first
+ * problem.  It holds until the thread's next problem. */
+OPTSCAN_API const struct optscan_report *optscan_lastreport(void) OPTSCAN_NOEXCEPT;
+/* Writes the line the scan writes to standard error for the report of a
+ * narrow scan (the program's name, the text and the newline) into buf, as
+ * snprintf does: at most size bytes, the last a NUL when size > 0, and
+ * returns the length of the whole line.  optscan_wmessage does the same
+ * in wide characters for the report of a wide scan.  Either gives 0, and
+ * an empty string, for a report of the other type or of no problem. */
+OPTSCAN_API size_t optscan_message(char *buf, size_t size, const struct optscan_report *r) OPTSCAN_NOEXCEPT;
+OPTSCAN_API size_t optscan_wmessage(wchar_t *buf, size_t size, const struct optscan_report *r) OPTSCAN_NOEXCEPT;
+/* The entries an ambiguous name could mean, in the order the line lists
+ * them: the first after entry `after` (-1 for the first of all), or -1
+ * when there is none, and for a report of another kind.
+ *
+ *     for (i = optscan_ambiguous(r, -1); i >= 0; i = optscan_ambiguous(r, i)) ... longopts[i] ... */
+OPTSCAN_API int optscan_ambiguous(const struct optscan_report *r, int after) OPTSCAN_NOEXCEPT;
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
@@ -427,6 +497,7 @@ OPTSCAN_API const wchar_t *optscan_wdoc_check(const wchar_t *optstring, const st
  * includes C headers inside extern "C" { } of its own. */
 extern "C++" {
 #include <cstddef>     /* std::size_t */
+#include <string_view> /* std::basic_string_view: what a report names */
 #include <type_traits> /* std::integral_constant, for std::tuple_size; std::false_type */
 #include <utility>     /* std::tuple_size and std::tuple_element, where structured bindings look */
 
@@ -451,6 +522,12 @@ template <> struct chars<char> {
                                         : optscan_getopt(st, argc, argv, optstring);
     }
     static int setflags(state *st, int flags) noexcept { return optscan_setflags(st, flags); }
+    static const char *element(const optscan_report &r) noexcept { return r.element; }
+    static const table *entries(const optscan_report &r) noexcept { return r.table; }
+    static std::size_t message(char *buf, std::size_t size, const optscan_report &r) noexcept
+    {
+        return optscan_message(buf, size, &r);
+    }
 };
 template <> struct chars<wchar_t> {
     using state = optscan_wstate;
@@ -464,8 +541,62 @@ template <> struct chars<wchar_t> {
                                         : optscan_wgetopt(st, argc, argv, optstring);
     }
     static int setflags(state *st, int flags) noexcept { return optscan_wsetflags(st, flags); }
+    static const wchar_t *element(const optscan_report &r) noexcept { return r.welement; }
+    static const table *entries(const optscan_report &r) noexcept { return r.wtable; }
+    static std::size_t message(wchar_t *buf, std::size_t size, const optscan_report &r) noexcept
+    {
+        return optscan_wmessage(buf, size, &r);
+    }
 };
 } /* namespace detail */
+
+/* Since 1.4.0: a scanner's last problem, as optscan_lastreport gives it,
+ * in the scanner's own types: false until the scanner has one.
+ *
+ *     if (auto r = opts.scan().report())
+ *         std::cerr << "bad option " << r.written() << '\n';
+ */
+template <class Char> class basic_report {
+    using chars = detail::chars<Char>;
+
+public:
+    using table = typename chars::table;
+    using string_view = std::basic_string_view<Char>;
+
+    basic_report() noexcept = default;
+    explicit basic_report(const optscan_report &r) noexcept : r_(r) {}
+
+    explicit operator bool() const noexcept { return r_.kind != 0; }
+    /* OPTSCAN_UNKNOWN_LETTER ...; 0 for none. */
+    int kind() const noexcept { return r_.kind; }
+    /* The element's index in argv, as the scan left the vector. */
+    int index() const noexcept { return r_.index; }
+    /* The element as the user wrote it. */
+    string_view element() const noexcept { return r_.kind != 0 ? string_view(chars::element(r_)) : string_view(); }
+    /* The option as written: a letter's units, or a name without its
+     * dashes, up to '='. */
+    string_view written() const noexcept { return element().substr(r_.start, r_.end - r_.start); }
+    /* The value written after '=', empty when none was. */
+    string_view value() const noexcept { return r_.value != 0 ? element().substr(r_.value) : string_view(); }
+    int dashes() const noexcept { return r_.dashes; }
+    /* The letter's value, for a letter's problem; else 0. */
+    int letter() const noexcept { return r_.letter; }
+    /* The entry matched (an argument problem) and the one suggested, or null. */
+    const table *entry() const noexcept { return r_.entry >= 0 ? chars::entries(r_) + r_.entry : nullptr; }
+    const table *suggestion() const noexcept
+    {
+        return r_.suggestion >= 0 ? chars::entries(r_) + r_.suggestion : nullptr;
+    }
+    /* The library's line for it, as optscan_message writes it. */
+    std::size_t message(Char *buf, std::size_t size) const noexcept { return chars::message(buf, size, r_); }
+    /* The report as the C interface has it (optscan_ambiguous walks it). */
+    const optscan_report &c_report() const noexcept { return r_; }
+
+private:
+    optscan_report r_{};
+};
+using report = basic_report<char>;
+using wreport = basic_report<wchar_t>;
 
 /* A scan of one vector: next() gives what getopt would, call by call, or
  * with a table what getopt_long (or, single_dash::yes, getopt_long_only)
@@ -495,7 +626,9 @@ public:
     {
         int index = -1; /* stays -1 unless an entry matched */
         const int r = chars::next(&state_, argc_, argv_, optstring_, longopts_, dash_, &index);
-        entry_ = index >= 0 ? longopts_ + index : nullptr;
+        index_ = index;
+        if (r == '?')
+            take_report();
         return r;
     }
 
@@ -508,7 +641,9 @@ public:
     int error_letter() const noexcept { return state_.optopt; }
     /* The table entry the last call matched, also when its argument was
      * wrong; null for a letter, an operand or an unknown name. */
-    const table *long_option() const noexcept { return entry_; }
+    const table *long_option() const noexcept { return index_ >= 0 ? longopts_ + index_ : nullptr; }
+    /* Since 1.4.0: the scanner's own last problem; false before one. */
+    const basic_report<Char> &report() const noexcept { return report_; }
     /* Diagnostics on standard error, on by default (opterr). */
     void diagnostics(bool on) noexcept { state_.opterr = on; }
     /* Sets the scan flags as optscan_setflags does, and returns the old
@@ -535,13 +670,28 @@ public:
     }
 
 private:
+    /* After a '?', the thread's report is this scan's when it names an
+     * element of this vector; a '?' that is a letter of the option string
+     * leaves the object's report as it was, unless that element is the
+     * one of a problem that the thread's last report names. */
+#if defined(__GNUC__)
+    [[gnu::cold, gnu::noinline]]
+#endif
+    void take_report() noexcept
+    {
+        const optscan_report &r = *optscan_lastreport();
+        if (r.kind != 0 && r.index > 0 && r.index < argc_ && chars::element(r) == argv_[r.index])
+            report_ = basic_report<Char>(r);
+    }
+
     typename chars::state state_ = chars::start();
     int argc_;
     Char **argv_;
     const Char *optstring_;
     const table *longopts_;
     single_dash dash_;
-    const table *entry_ = nullptr;
+    int index_ = -1; /* the entry the last call matched, or -1 */
+    basic_report<Char> report_{};
 };
 using scanner = basic_scanner<char>;
 using wscanner = basic_scanner<wchar_t>;
@@ -615,6 +765,8 @@ public:
     end_marker end() const noexcept { return {}; }
 
     scanner_type &scan() noexcept { return scan_; }
+    /* Since 1.4.0: the scan's last problem, as scan().report(). */
+    const basic_report<Char> &report() const noexcept { return scan_.report(); }
     typename scanner_type::operand_range operands() const noexcept { return scan_.operands(); }
 
 private:

@@ -64,17 +64,13 @@ void bytes::end()
 
 void bytes::lock()
 {
-    if (!locked) {
-        LOCK_STREAM(stderr);
-        locked = true;
-        fflush(stderr);
-        fd = FILE_OF(stderr);
-    }
+    LOCK_STREAM(stderr);
+    fflush(stderr);
+    fd = FILE_OF(stderr);
 }
 
 void bytes::flush()
 {
-    lock();
     write(buf, len);
     len = 0;
 }
@@ -102,13 +98,9 @@ void bytes::write(const char *s, size_t n)
 // surrogate pair of a character beyond 0xFFFF.
 line<wchar_t> &line<wchar_t>::letter(int l)
 {
-    if (!is_unicode(static_cast<unsigned long>(l)))
-        return put('?');
-    if (WCHAR_MAX <= 0xFFFF && l > 0xFFFF) {
-        const int v = l - 0x10000;
-        return put(static_cast<wchar_t>(0xD800 + (v >> 10))).put(static_cast<wchar_t>(0xDC00 + (v & 0x3FF)));
-    }
-    return put(static_cast<wchar_t>(l));
+    wchar_t u[2];
+    const size_t n = letter_units(l, u);
+    return put(u, n);
 }
 
 #if defined(_WIN32)

@@ -11,7 +11,7 @@
 #include <stdint.h> // uint_least32_t: a character's value
 #include <stdio.h>  // FILE: the stream text goes to
 #include <string.h> // strlen, memcpy
-#include <wchar.h>  // mbstate_t, wcslen
+#include <wchar.h>  // mbstate_t, wcslen, WCHAR_MAX
 
 namespace optscan::detail {
 
@@ -98,7 +98,8 @@ constexpr bool is_unicode(unsigned long v) { return v <= 0x10FFFF; }
 // none of it.
 class bytes {
 public:
-    bytes() = default;
+    // A line locks the stream and empties its buffer before its first byte.
+    bytes() { lock(); }
     bytes(const bytes &) = delete;
     bytes &operator=(const bytes &) = delete;
 
@@ -114,20 +115,77 @@ public:
         memcpy(buf + len, s, n);
         len += n;
     }
+    // A narrow line composed into it, one byte at a time.
+    void put(char c)
+    {
+        if (len == sizeof buf)
+            flush();
+        buf[len++] = c;
+    }
+    void letter(int l) { put(static_cast<char>(l)); }
+    // A translated text, in the locale's multibyte encoding.
+    void text(const char *s, size_t n) { put(s, n); }
     // Writes what is left of the line, which ends with its newline.
     void end();
-    // The first write of a line locks the stream and empties its buffer.
-    void lock();
 
 private:
+    void lock();
     void flush();
     void write(const char *s, size_t n);
 
     char buf[256];
     size_t len = 0;
-    bool locked = false;
-    int fd = -1; // the stream's file, once locked; -1: the stream itself
+    int fd; // the stream's file; -1: the stream itself
 };
+
+// The units of a letter as the scan reads it: a character's value, one
+// unit, or where wchar_t has 16 bits a surrogate pair beyond 0xFFFF; any
+// other value is no character, and '?'.  Returns how many.
+inline size_t letter_units(int l, wchar_t (&u)[2])
+{
+    if (!is_unicode(static_cast<unsigned long>(l))) {
+        u[0] = L'?';
+        return 1;
+    }
+    if (WCHAR_MAX <= 0xFFFF && l > 0xFFFF) {
+        const int v = l - 0x10000;
+        u[0] = static_cast<wchar_t>(0xD800 + (v >> 10));
+        u[1] = static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
+        return 2;
+    }
+    u[0] = static_cast<wchar_t>(l);
+    return 1;
+}
+
+// A line's units from `from` on, as many as size, into buf, while len
+// counts them all: a line into a program's buffer of a given size.
+template <class Char> struct window {
+    Char *buf;
+    size_t from, size, len;
+    void put(Char u)
+    {
+        if (len >= from && len - from < size)
+            buf[len - from] = u;
+        ++len;
+    }
+    void letter(int l);
+    // A translated text, in the locale's multibyte encoding.
+    void text(const char *s, size_t n);
+};
+template <> inline void window<char>::letter(int l) { put(static_cast<char>(l)); }
+template <> inline void window<char>::text(const char *s, size_t n)
+{
+    while (n-- > 0)
+        put(*s++);
+}
+template <> void window<wchar_t>::text(const char *s, size_t n); // its characters, as a wide line
+template <> inline void window<wchar_t>::letter(int l)
+{
+    wchar_t u[2];
+    const size_t n = letter_units(l, u);
+    for (size_t i = 0; i < n; ++i)
+        put(u[i]);
+}
 
 // One diagnostic line of a scan over Char: the program's name, the text,
 // the option as written.  The texts of the lines are ASCII, put as
@@ -135,21 +193,28 @@ private:
 template <class Char> class line;
 
 // Bytes go out as they are, but to a stream that takes UTF-16 on Windows.
+// The stream is locked from the line's start (bytes) to its end.
 template <> class line<char> {
 public:
     // A program that gave no name (a null argv[0]) gets the line without
     // one, rather than a made-up name.
     explicit line(const char *prog)
     {
-#if defined(_WIN32)
-        if (fm != form::bytes)
-            out.lock(); // held to the line's end, over all its pieces
-#endif
         if (prog != nullptr)
             put(prog).put(": ");
     }
     line &put(const char *s) { return put(s, strlen(s)); }
-    line &put(char ch) { return put(&ch, 1); }
+    line &put(char ch)
+    {
+#if defined(_WIN32)
+        if (fm != form::bytes) {
+            wide.put_utf8(&ch, 1);
+            return *this;
+        }
+#endif
+        out.put(ch); // a line is composed a byte at a time
+        return *this;
+    }
     line &put(const char *s, size_t n)
     {
 #if defined(_WIN32)
@@ -162,6 +227,8 @@ public:
         return *this;
     }
     line &letter(int l) { return put(static_cast<char>(l)); }
+    // A translated text, in the locale's multibyte encoding.
+    line &text(const char *s, size_t n) { return put(s, n); }
     void end();
 
 private:
@@ -183,10 +250,6 @@ template <> class line<wchar_t> {
 public:
     explicit line(const wchar_t *prog)
     {
-#if defined(_WIN32)
-        if (fm != form::bytes)
-            out.lock(); // held to the line's end, over all its pieces
-#endif
         if (prog != nullptr)
             put(prog).put(": ");
     }
@@ -208,6 +271,9 @@ public:
     // it takes in a wchar_t; any other value is no character, and '?'.
     line &letter(int l);
     line &put(wchar_t ch);
+    // A translated text, in the locale's multibyte encoding, as its
+    // characters; a byte that starts none is '?'.
+    line &text(const char *s, size_t n);
     void end();
 
 private:
@@ -223,6 +289,54 @@ private:
 #endif
     bytes out;
 };
+
+// Whether the lines' texts are looked up in the text domain "optscan":
+// only a build with NLS has the code for it.
+#if defined(OPTSCAN_WITH_NLS)
+constexpr bool nls = true;
+// The translation of msgid for the locale's messages, or null where there
+// is none (the C locale, no catalog for the language): the line is then
+// the one written without NLS.  The first call binds the domain to the
+// install's locale directory, once for all threads.
+const char *translation(const char *msgid);
+#else
+constexpr bool nls = false;
+constexpr const char *translation(const char *) { return nullptr; }
+#endif
+
+// Writes the translated text t, a C format string, into l (a line, or
+// anything with its text()), with its holes filled by hole(l, i), i
+// counting from 0: "%s" is the next argument, "%N$s" the Nth (N from 1 to
+// 9), for a language that needs another order; "%%" is a percent sign.
+// Anything else after '%' stays as written.
+template <class Line, class Hole> void fill(Line &l, const char *t, Hole hole)
+{
+    unsigned next = 0;
+    for (;;) {
+        size_t n = 0;
+        while (t[n] != '\0' && t[n] != '%')
+            ++n;
+        l.text(t, n);
+        t += n;
+        if (*t == '\0')
+            return;
+        const char *at = t++; // the '%'
+        unsigned i = next;
+        if (*t >= '1' && *t <= '9' && t[1] == '$') {
+            i = static_cast<unsigned>(*t - '1');
+            t += 2;
+        }
+        if (*t == 's') {
+            hole(l, i);
+            next = i + 1;
+            ++t;
+        } else if (*t == '%' && t == at + 1) {
+            l.text(t++, 1);
+        } else {
+            l.text(at, static_cast<size_t>(t - at));
+        }
+    }
+}
 
 // The columns a terminal gives the n bytes of UTF-8 at s: one a
 // character, two for an East Asian wide or fullwidth one (East_Asian_Width

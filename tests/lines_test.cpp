@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The columns a terminal gives a text of UTF-8, as the help text counts
 // them: one a character, two a wide or fullwidth one, one each byte that
-// starts no valid character.  Built with the library's lines.cpp compiled
-// in, since columns() is internal and a shared library does not export it.
+// starts no valid character; and a translated text with its holes filled,
+// as a line writes it.  Built with the library's lines.cpp compiled in,
+// since both are internal and a shared library does not export them.
 
 #include "../src/lines.h"
 
@@ -136,6 +137,49 @@ TEST(Columns, EveryCodePoint)
         }
     }
 #endif
+}
+
+// A translated text's holes: "%s" the next argument, "%N$s" the Nth, for
+// a language that puts them in another order; "%%" a percent sign; any
+// other '%' as written.  The holes here write A, B and C.
+struct fill_row {
+    const char *text;
+    const char *line;
+};
+const fill_row fill_rows[] = {
+    {"", ""},
+    {"plain", "plain"},
+    {"x %s y", "x A y"},
+    {"%s and %s", "A and B"},
+    {"%2$s before %1$s", "B before A"},
+    {"%1$s%1$s", "AA"},
+    {"%3$s", "C"},
+    {"%2$s, then %s", "B, then C"}, // after the second, the next is the third
+    {"100%% %s", "100% A"},
+    {"%d %s", "%d A"},
+    {"%1$d", "%1$d"},
+    {"%0$s", "%0$s"},
+    {"tail %", "tail %"},
+    {"\xC3\xBC %s \xE2\x80\x9E", "\xC3\xBC A \xE2\x80\x9E"}, // ü „: bytes as they are
+};
+
+// What a line is given: the texts as they are, the holes as A, B, C.
+struct sink {
+    std::string got;
+    sink &text(const char *s, size_t n)
+    {
+        got.append(s, n);
+        return *this;
+    }
+};
+
+TEST(Fill, Table)
+{
+    for (const fill_row &r : fill_rows) {
+        sink l;
+        optscan::detail::fill(l, r.text, [](sink &to, unsigned i) { to.got += static_cast<char>('A' + i); });
+        EXPECT_EQ(l.got, r.line) << "text: " << r.text;
+    }
 }
 
 } // namespace

@@ -277,7 +277,7 @@ const row rows[] = {
     {"GO", "qu", main_table, {"-quiet"}, "'q'@1 'u'@1 ?i@2 -1@2", "p: invalid option -- i\n"},
     {"LG", "v", main_table, {"--verbose", "--verbose"}, "'v'#0@2 ?-@3 -1@3", "p: invalid option -- -\n"},
     {"GL", "v", main_table, {"--verbose", "--verbose"}, "?-@2 'v'#0@3 -1@3", "p: invalid option -- -\n"},
-    {"OL", "vo:", main_table, {"-verbose", "-verbose"}, "'v'#0@2 'v'@2 ?e@3 -1@3", "p: invalid option -- e\n"},
+    {"OL", "vo:", main_table, {"-verbose", "-verbose"}, "'v'#0@2 'v'@2 ?e@3 -1@3", "p: invalid option -- e; did you mean '--verbose'?\n"},
     // Exact names: a whole name matches, '=' and all, one that is a prefix
     // of another too; an abbreviation is unknown, its line naming the one
     // name it begins, else the suggestion by edits; none for an empty name.

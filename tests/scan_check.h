@@ -40,7 +40,10 @@
 // A script, letter by letter (lookup: first occurrence of the byte in the
 // option string, a leading '-' skipped):
 //   unknown letter      63, optopt the letter, "E: invalid option -- L\n";
-//                       the rest of the element is dropped
+//                       the rest of the element is dropped; getopt_long
+//                       puts "; did you mean '--N'?" before the newline
+//                       when the element after its dash, up to the first
+//                       '=', is N, the name of an entry (never empty)
 //   no argument         the letter; the next letter of the element follows
 //   optional argument   the letter, optarg the rest of the element or null
 //   required argument   the letter with optarg the rest of the element; or,
@@ -362,7 +365,7 @@ struct expect {
     // A long option:
     int entry = -1;    // the entry matched, or -1
     int opt = 0;       // optopt of a long_error
-    std::string line{}; // the diagnostic of a long_error, or of a missing argument
+    std::string line{}; // the diagnostic of a long_error, or of a missing argument; an unknown letter's suggestion
 };
 
 // 0 none, 1 required, 2 optional.
@@ -849,7 +852,15 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
             const bool at_end = o == s.size();
             const char *entry = lookup(os, letter);
             if (entry == nullptr) {
-                out.push_back({kind::unknown, letter, p, nullptr, true});
+                // getopt_long suggests the entry that the whole element
+                // after its dash, up to '=', names exactly.
+                std::string hint;
+                const std::string name = s.substr(1, s.find('=', 1) == std::string::npos ? std::string::npos
+                                                                                         : s.find('=', 1) - 1);
+                for (std::size_t i = 0; c.calls == form::long_names && hint.empty() && i < c.table.size(); ++i)
+                    if (!name.empty() && c.table[i].name == name)
+                        hint = "; did you mean '--" + name + "'?";
+                out.push_back({kind::unknown, letter, p, nullptr, true, -1, 0, hint});
                 return;
             }
             if (entry[1] != ':') {
@@ -1160,7 +1171,7 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
         if (error && c.opterr != 0)
             line = long_option ? x.line
                                : e0 + (x.k == kind::unknown ? ": invalid option -- " : ": option requires an argument -- ") +
-                                     static_cast<char>(x.letter) + "\n";
+                                     static_cast<char>(x.letter) + (x.k == kind::unknown ? x.line : "") + "\n";
         if (k.err != line)
             return who + ": standard error got " + quote(k.err) + ", expected " + quote(line) + trace();
         opt_prev = k.opt;

@@ -36,7 +36,14 @@ set(CMAKE_C_FLAGS_INIT "${flags}")
 set(CMAKE_CXX_FLAGS_INIT "${flags}")
 set(CMAKE_RC_FLAGS_INIT "-I${wine_include}/windows")
 # In the linker flags, which CMake's own checks of the compiler use too.
-set(runtime "${wine_lib}/libwinecrt0.a ${wine_lib}/libucrtbase.a ${wine_lib}/libkernel32.a")
+# Every image links the directory of its thread-local data (wine-tls.c),
+# which Microsoft's runtime would give it, as an object made here.
+set(tls ${CMAKE_BINARY_DIR}/wine-tls.obj)
+if(NOT EXISTS ${tls})
+    execute_process(COMMAND ${CMAKE_C_COMPILER} --target=${triple} /nologo /c /GS- /Fo${tls}
+                            -- ${CMAKE_CURRENT_LIST_DIR}/wine-tls.c COMMAND_ERROR_IS_FATAL ANY)
+endif()
+set(runtime "${tls} ${wine_lib}/libwinecrt0.a ${wine_lib}/libucrtbase.a ${wine_lib}/libkernel32.a")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "/NODEFAULTLIB /ENTRY:mainCRTStartup ${runtime}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "/NODEFAULTLIB /ENTRY:DllMainCRTStartup ${runtime}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${CMAKE_SHARED_LINKER_FLAGS_INIT}")

@@ -9,7 +9,10 @@ cmake_minimum_required(VERSION 3.25)
 # call only getopt_long: beyond NONE's, their symbols may name nothing of
 # getopt_long_only.  HELP, when given, calls only optscan_help: beyond
 # NONE's, nothing of the scan, the completions, the docs' check or the
-# wide scan, and no printf-family function.  NM lists symbols.
+# wide scan, and no printf-family function.  Neither PROGRAMS nor LONG may
+# name the functions that write a report's line into a buffer or walk an
+# ambiguous name's entries; REPORT, when given, calls getopt_long and both,
+# and must name them.  NM lists symbols.
 # With SKIP set, says why the check cannot run here, in the line that
 # marks the test skipped.
 if(SKIP)
@@ -39,7 +42,7 @@ foreach(program IN LISTS PROGRAMS HELP)
         set(unused "getopt|optscan_(completion|doc_check)|[Ll]ong|match|suggest|distance|ambig|printf")
     else()
         set(own "getopt")
-        set(unused "[Ll]ong|match|suggest|distance|ambig|printf|${docs_code}")
+        set(unused "[Ll]ong|match|suggest|distance|ambig|printf|message|${docs_code}")
     endif()
     names(${program} found)
     list(FILTER found INCLUDE REGEX "${own}")
@@ -88,12 +91,20 @@ foreach(program IN LISTS LONG)
         string(APPEND problems "${program}: no getopt_long among its symbols\n")
     endif()
     list(REMOVE_ITEM found ${none})
-    list(FILTER found INCLUDE REGEX "long_only")
+    list(FILTER found INCLUDE REGEX "long_only|message|optscan_ambiguous")
     if(found)
         list(JOIN found " " found)
         string(APPEND problems "${program} links what it never calls: ${found}\n")
     endif()
 endforeach()
+if(REPORT)
+    names(${REPORT} found)
+    foreach(name IN ITEMS optscan_message optscan_ambiguous)
+        if(NOT name IN_LIST found)
+            string(APPEND problems "${REPORT}: no ${name} among its symbols\n")
+        endif()
+    endforeach()
+endif()
 if(problems)
     message(FATAL_ERROR "${problems}")
 endif()
@@ -103,4 +114,7 @@ if(LONG)
 endif()
 if(HELP)
     message("nothing of the scan in ${HELP}")
+endif()
+if(REPORT)
+    message("the report's line and walk in ${REPORT} alone")
 endif()

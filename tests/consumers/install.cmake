@@ -4,7 +4,9 @@ cmake_minimum_required(VERSION 3.25)
 # landed there.  LIBDIR, INCLUDEDIR, BINDIR and MANDIR are the project's
 # install directories, DOCDIR that of the licence and the notes; KIND is
 # static or shared; LIBRARY is the library's file name, LINKER_FILE that
-# of its import library on Windows.
+# of its import library on Windows.  NLS is ON where the build has NLS:
+# then each language of the file LINGUAS has its catalog in LOCALEDIR, and
+# nothing else is there; else nothing is.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
@@ -48,6 +50,35 @@ foreach(f IN ITEMS ${library}
     if(NOT EXISTS ${PREFIX}/${f})
         string(APPEND problems "missing: ${f}\n")
     endif()
+endforeach()
+
+# A catalog is a GNU .mo file, in either byte order.
+if(NOT LOCALEDIR)
+    message(FATAL_ERROR "LOCALEDIR: the install's locale directory, where the catalogs go")
+endif()
+file(GLOB_RECURSE catalogs LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/${LOCALEDIR}/*)
+set(want_catalogs "")
+if(NLS)
+    file(STRINGS ${LINGUAS} lines REGEX "^[^#]")
+    foreach(line IN LISTS lines)
+        string(REGEX MATCHALL "[^ \t]+" langs "${line}")
+        foreach(lang IN LISTS langs)
+            set(f ${LOCALEDIR}/${lang}/LC_MESSAGES/optscan.mo)
+            list(APPEND want_catalogs ${f})
+            if(NOT EXISTS ${PREFIX}/${f})
+                string(APPEND problems "missing: ${f}\n")
+                continue()
+            endif()
+            file(READ ${PREFIX}/${f} magic LIMIT 4 HEX)
+            if(NOT magic MATCHES "^(950412de|de120495)$")
+                string(APPEND problems "no catalog: ${f}\n")
+            endif()
+        endforeach()
+    endforeach()
+endif()
+list(REMOVE_ITEM catalogs ${want_catalogs})
+foreach(f IN LISTS catalogs)
+    string(APPEND problems "installed: ${f}\n")
 endforeach()
 
 # The header stays in its own directory, where it cannot stand in for the

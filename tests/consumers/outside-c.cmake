@@ -45,6 +45,7 @@ set(prefix ${work}/prefix)
 add_test(NAME consumer.install
          COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DPREFIX=${prefix} -DKIND=${kind} ${dirs}
                  -DDOCDIR=${CMAKE_INSTALL_DOCDIR} -DMANDIR=${CMAKE_INSTALL_MANDIR} -DLIBRARY=$<TARGET_FILE_NAME:optscan>
+                 -DNLS=${OPTSCAN_NLS_ON} -DLOCALEDIR=${CMAKE_INSTALL_LOCALEDIR} -DLINGUAS=${PROJECT_SOURCE_DIR}/po/LINGUAS
                  -DLINKER_FILE=$<TARGET_LINKER_FILE_NAME:optscan> -P ${consumers}/install.cmake)
 c_consumer(find_package.c find-package -DCONSUMER_PROGRAMS=scan,state,version -DOPTSCAN_PREFIX=${prefix} ${version})
 add_test(NAME consumer.find_package.missing_kind

@@ -1,0 +1,57 @@
+# SPDX-License-Identifier: MIT
+cmake_minimum_required(VERSION 3.25)
+# Holds the catalogs in SOURCE_DIR/po against the template: each language
+# of LINGUAS has its LL.po and each LL.po is in LINGUAS; msgfmt --check
+# takes it (the format of each text against the English one, the header);
+# msgfmt --statistics counts every message of the template translated,
+# none fuzzy or left out; its Language is LL.
+set(po ${SOURCE_DIR}/po)
+file(STRINGS ${po}/LINGUAS lines REGEX "^[^#]")
+set(langs "")
+foreach(line IN LISTS lines)
+    string(REGEX MATCHALL "[^ \t]+" words "${line}")
+    list(APPEND langs ${words})
+endforeach()
+file(GLOB files RELATIVE ${po} ${po}/*.po)
+string(REPLACE ".po" "" files "${files}")
+list(SORT files)
+set(sorted ${langs})
+list(SORT sorted)
+set(problems "")
+if(NOT files STREQUAL sorted)
+    string(APPEND problems "LINGUAS lists ${sorted}; po/ has catalogs for ${files}\n")
+endif()
+# The messages' ids, their semicolons kept apart from the lists' own.
+function(ids_of file out)
+    file(READ ${file} text)
+    string(REPLACE ";" "<semicolon>" text "${text}")
+    string(REGEX MATCHALL "\nmsgid \"[^\n]+\"" found "${text}")
+    set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+ids_of(${po}/optscan.pot ids)
+list(LENGTH ids count)
+if(count EQUAL 0)
+    string(APPEND problems "po/optscan.pot holds no message\n")
+endif()
+foreach(lang IN LISTS langs)
+    execute_process(COMMAND ${MSGFMT} --check --statistics -o ${WORK_DIR}/${lang}.mo ${po}/${lang}.po
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT err STREQUAL "${count} translated messages.\n")
+        string(APPEND problems "${lang}.po: msgfmt ${rc}: ${err} (want ${count} translated messages, nothing else)\n")
+    endif()
+    file(STRINGS ${po}/${lang}.po language REGEX "^\"Language: ")
+    if(NOT language STREQUAL "\"Language: ${lang}\\n\"")
+        string(APPEND problems "${lang}.po: ${language}\n")
+    endif()
+    # A catalog made from a template that lacks a message of today's
+    # still counts all its own: each of the template's must be in it.
+    ids_of(${po}/${lang}.po own)
+    foreach(id IN LISTS ids)
+        if(NOT id IN_LIST own)
+            string(APPEND problems "${lang}.po: no ${id}\n")
+        endif()
+    endforeach()
+endforeach()
+if(problems)
+    message(FATAL_ERROR "${problems}")
+endif()
