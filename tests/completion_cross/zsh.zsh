@@ -1,0 +1,52 @@
+# SPDX-License-Identifier: MIT
+# zsh.zsh FUNCTIONS ROWS OUT: starts an interactive zsh on a terminal of
+# its own, whose completion system finds _NAME in the directory FUNCTIONS,
+# types each row's command line and a Tab, and writes to OUT "R line",
+# "W word" for each word this shell's own quote removal makes of the line
+# with "qq" typed on, "C candidate" for each match that reaches compadd,
+# as the whole word it makes, and "E".
+zmodload zsh/zpty || exit 1
+functions_dir=$1 rows=$2 out=$3
+: >$out
+zpty shell zsh -f -i || exit 1
+# wait MARK: reads the terminal until MARK (sent split, so that the echo of
+# the command does not match) shows.
+wait_for() { zpty -r shell reply "*$1*" || exit 1; }
+zpty -w shell "PS1='' RPS1='' PS2='' COLUMNS=200 LINES=50; unset zle_bracketed_paste; fpath=(${(q)functions_dir} \$fpath)"
+zpty -w shell "autoload -Uz compinit && compinit -u -D; print ready''now"
+wait_for readynow
+# Every match that reaches compadd is noted and added; nothing is listed or
+# inserted; a word the caller quoted itself (-Q, as _files does) is
+# unquoted.  Ctrl-T then empties the line.  (The shell typed to takes no
+# comments.)
+zpty -w shell 'out='${(q)out}'
+compadd() {
+    if (( ${@[(I)-[OAD]*]} )); then builtin compadd "$@"; return; fi
+    local -a matched
+    local i
+    builtin compadd -O matched "$@"
+    local quoted=${${(M)${@[1,${@[(i)--]}-1]}:#-[[:alpha:]]#Q*}:+1}
+    for i in $matched; do
+        [[ -n $quoted ]] && i=${(Q)i}
+        print -r -- "C $IPREFIX$i" >>$out
+    done
+    builtin compadd "$@"
+}
+complete() { _main_complete; compstate[insert]=""; compstate[list]=""; print E >>$out; }
+clear() { BUFFER=""; print -n "cleared""now"; }
+zle -C complete complete-word complete
+zle -N clear
+bindkey "^I" complete
+bindkey "^T" clear
+print set''up'
+wait_for setup
+words() { got=("$@") }
+while IFS= read -r row; do
+    got=()
+    eval "words ${row#* }qq"
+    print -r -- "R $row" >>$out
+    print -rl -- "W "${^got} >>$out
+    zpty -w -n shell "$row"$'\t\C-t'
+    wait_for clearednow
+done <$rows
+zpty -d shell
