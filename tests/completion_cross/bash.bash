@@ -64,7 +64,9 @@ while IFS= read -r line; do
         kept=${kept%?}
     done
     got=()
-    eval "words ${line#* }qq"
+    # A quote left open at the cursor is closed after the typed text.
+    eval "words ${line#* }qq" 2>/dev/null || eval "words ${line#* }qq'" 2>/dev/null ||
+        eval "words ${line#* }qq\"" 2>/dev/null
     printf 'R %s\n' "$line"
     printf 'W %s\n' "${got[@]}"
     for reply in "${COMPREPLY[@]}"; do

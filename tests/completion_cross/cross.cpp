@@ -19,10 +19,14 @@
 // before the argument in the word; an operand gets files.  FILES lists
 // the working directory, a directory with a trailing '/'.
 // OPTSCAN_CROSS_REPORT=1 prints the disagreements and still succeeds.
+// OPTSCAN_CROSS_LEAVE_OUT, a list of escapes, redirections, duplicates,
+// dash-values and value-dirs, makes rows without them, to tell which of
+// them a disagreement needs.
 
 #include <optscan/getopt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,12 @@
 #include <vector>
 
 namespace {
+
+bool left_out(const char *what)
+{
+    const char *list = std::getenv("OPTSCAN_CROSS_LEAVE_OUT");
+    return list != nullptr && (std::string(",") + list + ",").find(std::string(",") + what + ",") != std::string::npos;
+}
 
 // splitmix64: the same rows from a seed on every platform.
 struct rng {
@@ -100,11 +110,15 @@ struct table {
 const std::vector<std::string> name_pool = {"mode",  "modus",   "mod",     "output", "out",  "level", "color",
                                             "colour", "dir",    "dry-run", "data",   "verbose", "version",
                                             "name",   "quiet",  "q",       "long-name", "x"};
-const std::vector<std::string> value_pool = {"fast", "slow", "auto", "-1", "0", "never", "-x", "sub"};
+const std::vector<std::string> all_values = {"fast", "slow", "auto", "-1", "0", "never", "-x", "sub"};
 const std::string letter_pool = "abcdefghijklmnoprstuvwxyzABCDEFGH0";
 
 table make_table(rng &r, int k)
 {
+    std::vector<std::string> value_pool;
+    for (const std::string &v : all_values)
+        if (!(v[0] == '-' && left_out("dash-values")) && !((v == "fast" || v == "sub") && left_out("value-dirs")))
+            value_pool.push_back(v);
     table t;
     t.mode = static_cast<ordering>(k % 4);
     const int n = 2 + r.below(6);
@@ -118,7 +132,7 @@ table make_table(rng &r, int k)
             o.letter = static_cast<unsigned char>(free_letters[at]);
             free_letters.erase(at, 1);
         }
-        const int names = shape >= 3 || o.letter == 0 ? 1 + (r.chance(30) ? 1 : 0) : 0;
+        const int names = shape >= 3 || o.letter == 0 ? 1 + (r.chance(30) && !left_out("duplicates") ? 1 : 0) : 0;
         for (int j = 0; j < names && !free_names.empty(); ++j) {
             const size_t at = static_cast<size_t>(r.below(static_cast<int>(free_names.size())));
             o.names.push_back(free_names[at]);
@@ -222,7 +236,9 @@ std::string escaped(const std::string &w)
 
 std::string quoted_piece(rng &r, const std::string &w)
 {
-    const int how = r.below(3);
+    int how = r.below(3);
+    if (left_out("escapes"))
+        how = w.find('\'') == std::string::npos ? 1 : 2;
     if (how == 1 && w.find_first_of("'\\") == std::string::npos)
         return "'" + w + "'";
     if (how == 2) {
@@ -239,6 +255,8 @@ std::string quoted_piece(rng &r, const std::string &w)
 
 std::string render(rng &r, const std::string &w)
 {
+    if (left_out("escapes") && w.find_first_of("\"\\") != std::string::npos)
+        return "x";
     if (!w.empty() && r.chance(40) && std::none_of(w.begin(), w.end(), special))
         return w;
     if (w.size() > 1 && r.chance(30)) {
@@ -308,8 +326,12 @@ std::string some_word(rng &r, const table &t)
 std::string some_cursor(rng &r, const table &t)
 {
     const int what = r.below(100);
-    if (what < 55)
+    if (what < 45)
         return "";
+    // The start of a file's name, escaped or in a quote left open.
+    static const std::vector<std::string> starts = {"a", "s", "sp\\ a", "sp\\ ", "'sp a", "\"sp a", "other\\ dir/", "\"other dir/i", "o"};
+    if (what < 55)
+        return left_out("escapes") ? "a" : r.pick(starts);
     std::string p;
     if (what < 75) {
         const std::vector<std::string> names = t.names();
@@ -347,7 +369,7 @@ int make(const std::string &shell, std::uint64_t seed, int count, const std::str
             std::string line = prog + " ";
             const int n = r.below(7);
             for (int j = 0; j < n; ++j)
-                line += (r.chance(7) ? r.pick(redirections) : render(r, some_word(r, t))) + " ";
+                line += (r.chance(7) && !left_out("redirections") ? r.pick(redirections) : render(r, some_word(r, t))) + " ";
             line += some_cursor(r, t);
             (t.mode == posix ? posix_rows : rows) << line << '\n';
         }
@@ -430,6 +452,18 @@ taker scan(const table &t, const std::vector<std::string> &words)
     return got;
 }
 
+// The names a shell offers for the start of one: those of its directory
+// that start so.
+std::set<std::string> matching(const std::set<std::string> &names, const std::string &part)
+{
+    const size_t dir = part.rfind('/') == std::string::npos ? 0 : part.rfind('/') + 1;
+    std::set<std::string> m;
+    for (const std::string &f : names)
+        if (f.rfind(part, 0) == 0 && f.find('/', dir) == std::string::npos)
+            m.insert(f);
+    return m;
+}
+
 std::string joined(const std::set<std::string> &s)
 {
     std::string j;
@@ -469,7 +503,7 @@ int check(const std::string &shell, std::uint64_t seed, int count, const std::st
         std::ifstream in(files_path);
         std::string s;
         while (std::getline(in, s)) {
-            if (!s.empty() && s.back() == '/') {
+            if (!s.empty() && s.back() == '/') { // a directory
                 s.pop_back();
                 dirs.insert(s);
             }
@@ -491,32 +525,42 @@ int check(const std::string &shell, std::uint64_t seed, int count, const std::st
         const table &t = tables[k];
         const std::string cursor = row.words.back().substr(0, row.words.back().size() - 2);
         const taker who = scan(t, row.words);
-        std::set<std::string> have;
+        // The candidates, and as names of files: a directory's with or
+        // without its '/'.
+        std::set<std::string> have, names;
         for (std::string c : row.candidates) {
-            // A file's name and a directory's, with or without its '/'.
-            if (c.size() > 1 && c.back() == '/' && dirs.count(c.substr(cursor.size(), c.size() - cursor.size() - 1)))
-                c.pop_back();
             have.insert(c);
+            if (c.size() > 1 && c.back() == '/')
+                c.pop_back();
+            names.insert(c);
         }
         std::vector<std::set<std::string>> allowed;
+        bool of_files = false; // the candidates are names of files
         std::string why;
         if (who.opt < 0) {
             why = who.operand ? "an operand" : "no option takes it";
-            if (cursor.empty()) {
-                allowed.push_back(files);
+            of_files = who.operand;
+            if (cursor.empty() || (who.operand && cursor[0] != '-')) {
+                allowed.push_back(matching(files, cursor));
             } else if (who.operand) {
                 // The files that start so, or (fish, for any command)
                 // those that start so after a '='.
                 const size_t eq = cursor.find('=');
                 const std::string head = cursor.substr(0, eq + 1), tail = cursor.substr(eq + 1);
-                std::set<std::string> some, after;
-                for (const std::string &f : files) {
+                std::set<std::string> some, some_case, after;
+                for (const std::string &f : matching(files, "")) {
                     if (f.rfind(cursor, 0) == 0)
                         some.insert(f);
+                    if (f.size() >= cursor.size() &&
+                        std::equal(cursor.begin(), cursor.end(), f.begin(), [](char a, char b) {
+                            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                        }))
+                        some_case.insert(f); // fish, where none matches in case
                     if (f.rfind(tail, 0) == 0)
                         after.insert(head + f);
                 }
                 allowed.push_back(some);
+                allowed.push_back(some_case);
                 if (eq != std::string::npos)
                     allowed.push_back(after);
             } else {
@@ -540,12 +584,15 @@ int check(const std::string &shell, std::uint64_t seed, int count, const std::st
                 for (const std::string &v : o.values)
                     if (v.rfind(part, 0) == 0 && (!pre.empty() || v[0] != '-'))
                         want.insert(pre + v);
-            } else if (!part.empty()) {
-                ++skipped; // how a shell matches the start of a file's name is its own
-                continue;
             } else {
-                for (const std::string &f : o.arg == "DIR" ? dirs : files)
+                const std::set<std::string> m = matching(o.arg == "DIR" ? dirs : files, part);
+                if (m.empty() || (!part.empty() && !pre.empty())) {
+                    ++skipped; // where no name starts so, the shell matches as it likes
+                    continue;
+                }
+                for (const std::string &f : m)
                     want.insert(pre + f);
+                of_files = true;
             }
             allowed.push_back(want);
             // A cluster that ends where the argument starts is first
@@ -554,7 +601,7 @@ int check(const std::string &shell, std::uint64_t seed, int count, const std::st
                 allowed.push_back({cursor});
         }
         ++checked;
-        if (std::find(allowed.begin(), allowed.end(), have) == allowed.end()) {
+        if (std::find(allowed.begin(), allowed.end(), of_files ? names : have) == allowed.end()) {
             ++failed;
             std::cout << shell << ": \"" << row.line << "\"\n    words:";
             for (const std::string &w : row.words)

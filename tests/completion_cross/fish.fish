@@ -6,10 +6,18 @@
 function words
     set -g got $argv
 end
+# The text in quotes and escapes, balanced: an open quote then follows.
+set -l body '([^\'"\\\\]|\\\\.|\'[^\']*\'|"([^"\\\\]|\\\\.)*")*'
 for line in (cat $argv[1])
     set -l found (complete -C"$line")
     set -g got
-    eval "words "(string replace -r '^[^ ]* ' '' -- "$line")"qq"
+    set -l rest (string replace -r '^[^ ]* ' '' -- "$line")
+    # A quote left open at the cursor is closed after the typed text.
+    set -l close ''
+    if not string match -qr -- "^$body\$" "$rest"
+        string match -qr -- "^$body'[^']*\$" "$rest"; and set close \'; or set close \"
+    end
+    eval "words $rest"qq$close
     printf 'R %s\n' "$line"
     printf 'W %s\n' $got
     for c in $found

@@ -25,11 +25,11 @@ trap 'rm -rf "$tmp"' EXIT
 export LC_ALL=C COLUMNS=80 LINES=24 TERM=dumb HOME=$tmp/home
 export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
 unset POSIXLY_CORRECT BASH_ENV ENV ZDOTDIR
-mkdir -p "$HOME" "$tmp/scripts" "$tmp/functions" "$tmp/bin" "$XDG_CONFIG_HOME/fish/completions" \
+mkdir -p "$tmp/work/other dir/deeper" "$HOME" "$tmp/scripts" "$tmp/functions" "$tmp/bin" "$XDG_CONFIG_HOME/fish/completions" \
          "$XDG_DATA_HOME/bash-completion/completions" "$tmp/work/sub" "$tmp/work/other dir" "$tmp/work/fast"
 # Names with blanks, one that begins with '-', one that is a value too, and
 # the file the lines' redirections write.
-: >"$tmp/work/a.txt" >"$tmp/work/sp ace.txt" >"$tmp/work/-dash" >"$tmp/work/log"
+: >"$tmp/work/a.txt" >"$tmp/work/sp ace.txt" >"$tmp/work/-dash" >"$tmp/work/log" >"$tmp/work/other dir/in.txt"
 "$cross" make "$shell" "$seed" "$count" "$tmp" || exit 1
 printf '#!/bin/sh\n' >"$tmp/bin/command"
 chmod +x "$tmp/bin/command"
@@ -43,7 +43,7 @@ while read -r name; do
 done <"$tmp/names"
 export PATH=$tmp/bin:$PATH
 cd "$tmp/work" || exit 1
-ls -Ap >"$tmp/files"
+{ ls -Ap; ls -Ap "other dir" | sed 's|^|other dir/|'; } >"$tmp/files"
 
 # complete ROWS OUT: what the shell offers for each row.
 complete() {

@@ -16,17 +16,23 @@ zpty -w shell "PS1='' RPS1='' PS2='' COLUMNS=200 LINES=50; unset zle_bracketed_p
 zpty -w shell "autoload -Uz compinit && compinit -u -D; print ready''now"
 wait_for readynow
 # Every match that reaches compadd is noted and added; nothing is listed or
-# inserted; a word the caller quoted itself (-Q, as _files does) is
-# unquoted.  Ctrl-T then empties the line.  (The shell typed to takes no
+# inserted; each the whole word, with the prefixes given (-p, -P, as
+# _files gives a directory), unquoted where the caller quoted it (-Q).  Ctrl-T then empties the line.  (The shell typed to takes no
 # comments.)
 zpty -w shell 'out='${(q)out}'
 compadd() {
-    if (( ${@[(I)-[OAD]*]} )); then builtin compadd "$@"; return; fi
+    if (( ${${@[1,${@[(i)--]}-1]}[(I)-[OAD]*]} )); then builtin compadd "$@"; return; fi
     local -a matched
     local i
     builtin compadd -O matched "$@"
-    local quoted=${${(M)${@[1,${@[(i)--]}-1]}:#-[[:alpha:]]#Q*}:+1}
+    local -a opts=("${(@)@[1,${@[(i)--]}-1]}")
+    local quoted=${${(M)opts:#-[[:alpha:]]#Q*}:+1} hidden= shown=
+    i=${opts[(i)-p]}
+    (( i < $#opts )) && hidden=$opts[i+1]
+    i=${opts[(i)-P]}
+    (( i < $#opts )) && shown=$opts[i+1]
     for i in $matched; do
+        i=$hidden$shown$i
         [[ -n $quoted ]] && i=${(Q)i}
         print -r -- "C $IPREFIX$i" >>$out
     done
@@ -43,7 +49,8 @@ wait_for setup
 words() { got=("$@") }
 while IFS= read -r row; do
     got=()
-    eval "words ${row#* }qq"
+    eval "words ${row#* }qq" 2>/dev/null || eval "words ${row#* }qq'" 2>/dev/null ||
+        eval "words ${row#* }qq\"" 2>/dev/null
     print -r -- "R $row" >>$out
     print -rl -- "W "${^got} >>$out
     zpty -w -n shell "$row"$'\t\C-t'
