@@ -57,16 +57,16 @@ while IFS= read -r line; do
     COMP_LINE=$line COMP_POINT=${#line} COMPREPLY=() options=
     "$function" "$name" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
     # Readline replaces what follows the last word break of the word at
-    # the cursor (which holds no quotes); with -o filenames it gives a
-    # directory's name a '/'.
+    # the cursor (all of it after a quote or an escaped blank); with -o
+    # filenames it gives a directory's name a '/'.
     current=${line##*[[:blank:]]} kept=$current
     while [[ -n $kept && $COMP_WORDBREAKS != *"${kept: -1}"* ]]; do
         kept=${kept%?}
     done
-    got=()
+    got=() rest=${line#* }
     # A quote left open at the cursor is closed after the typed text.
-    eval "words ${line#* }qq" 2>/dev/null || eval "words ${line#* }qq'" 2>/dev/null ||
-        eval "words ${line#* }qq\"" 2>/dev/null
+    eval "words ${rest}qq" 2>/dev/null || eval "words ${rest}qq'" 2>/dev/null ||
+        eval "words ${rest}qq\"" 2>/dev/null
     printf 'R %s\n' "$line"
     printf 'W %s\n' "${got[@]}"
     for reply in "${COMPREPLY[@]}"; do

@@ -20,7 +20,8 @@
 // the working directory, a directory with a trailing '/'.
 // OPTSCAN_CROSS_REPORT=1 prints the disagreements and still succeeds.
 // OPTSCAN_CROSS_LEAVE_OUT, a list of escapes, redirections, duplicates,
-// dash-values and value-dirs, makes rows without them, to tell which of
+// dash-values, value-dirs and wrappers (a line that starts with sudo, in
+// zsh and fish, whose own completions hand the rest on), makes rows without them, to tell which of
 // them a disagreement needs.
 
 #include <optscan/getopt.h>
@@ -371,6 +372,8 @@ int make(const std::string &shell, std::uint64_t seed, int count, const std::str
             for (int j = 0; j < n; ++j)
                 line += (r.chance(7) && !left_out("redirections") ? r.pick(redirections) : render(r, some_word(r, t))) + " ";
             line += some_cursor(r, t);
+            if (shell != "bash" && !left_out("wrappers") && r.chance(5))
+                line = "sudo " + line;
             (t.mode == posix ? posix_rows : rows) << line << '\n';
         }
     }
@@ -514,9 +517,10 @@ int check(const std::string &shell, std::uint64_t seed, int count, const std::st
     results.insert(results.end(), more.begin(), more.end());
     int checked = 0, failed = 0, skipped = 0;
     for (const result &row : results) {
-        const size_t blank = row.line.find(' ');
-        const size_t k = static_cast<size_t>(std::atoi(row.line.c_str() + 1));
-        if (row.line[0] != 'p' || blank == std::string::npos || k >= tables.size() || row.words.empty() ||
+        const std::string line = row.line.rfind("sudo ", 0) == 0 ? row.line.substr(5) : row.line;
+        const size_t blank = line.find(' ');
+        const size_t k = static_cast<size_t>(std::atoi(line.c_str() + 1));
+        if (line[0] != 'p' || blank == std::string::npos || k >= tables.size() || row.words.empty() ||
             row.words.back().size() < 2 || row.words.back().compare(row.words.back().size() - 2, 2, "qq") != 0) {
             std::cout << shell << ": no words for the row \"" << row.line << "\"\n";
             ++failed;

@@ -11,7 +11,8 @@ set -l body '([^\'"\\\\]|\\\\.|\'[^\']*\'|"([^"\\\\]|\\\\.)*")*'
 for line in (cat $argv[1])
     set -l found (complete -C"$line")
     set -g got
-    set -l rest (string replace -r '^[^ ]* ' '' -- "$line")
+    # The words after the command's name, and after sudo's.
+    set -l rest (string replace -r '^(sudo )?[^ ]* ' '' -- "$line")
     # A quote left open at the cursor is closed after the typed text.
     set -l close ''
     if not string match -qr -- "^$body\$" "$rest"

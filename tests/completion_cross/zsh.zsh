@@ -48,9 +48,10 @@ print set''up'
 wait_for setup
 words() { got=("$@") }
 while IFS= read -r row; do
-    got=()
-    eval "words ${row#* }qq" 2>/dev/null || eval "words ${row#* }qq'" 2>/dev/null ||
-        eval "words ${row#* }qq\"" 2>/dev/null
+    # The words after the command's name, and after sudo's.
+    got=() rest=${${row#sudo }#* }
+    eval "words ${rest}qq" 2>/dev/null || eval "words ${rest}qq'" 2>/dev/null ||
+        eval "words ${rest}qq\"" 2>/dev/null
     print -r -- "R $row" >>$out
     print -rl -- "W "${^got} >>$out
     zpty -w -n shell "$row"$'\t\C-t'
