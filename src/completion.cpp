@@ -31,10 +31,11 @@ void number(writer &w, size_t n)
 
 // A program name makes a command word and, mangled, a function name:
 // letters, digits and . _ + - and any byte from 0x80 on, and not a leading
-// '-', which the shells' builtins would read as an option.
+// '-', which the shells' builtins would read as an option; nor "." or
+// "..", which name a builtin and a directory, never a program.
 bool usable(const char *prog)
 {
-    if (prog == nullptr || prog[0] == '\0' || prog[0] == '-')
+    if (prog == nullptr || prog[0] == '\0' || prog[0] == '-' || strcmp(prog, ".") == 0 || strcmp(prog, "..") == 0)
         return false;
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(prog); *p != '\0'; ++p)
         if (!(*p >= 0x80 || (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
@@ -63,30 +64,109 @@ void function_name(writer &w, const char *prog)
     }
 }
 
-// One word in single quotes, taken literally by the shell, head (a few
-// letters that need no quoting) and then s: in bash and zsh
-// a quote is closed, escaped and opened again; in fish a quote and a
-// backslash are escaped inside.  Flattened, every control character is a
-// blank, for a description that must stay on one line.
+// The length of the UTF-8 character that starts at s[i], or 0 where none
+// does (a stray continuation byte, an overlong form, a surrogate).
+size_t sequence(const unsigned char *s, size_t len, size_t i)
+{
+    const unsigned c = s[i];
+    size_t n;
+    unsigned lo = 0x80, hi = 0xbf; // the second byte's range
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xc2 && c <= 0xdf) {
+        n = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        n = 3;
+        lo = c == 0xe0 ? 0xa0 : lo;
+        hi = c == 0xed ? 0x9f : hi;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        n = 4;
+        lo = c == 0xf0 ? 0x90 : lo;
+        hi = c == 0xf4 ? 0x8f : hi;
+    } else {
+        return 0;
+    }
+    if (len - i < n || s[i + 1] < lo || s[i + 1] > hi)
+        return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (s[i + k] < 0x80 || s[i + k] > 0xbf)
+            return 0;
+    return n;
+}
+
+// A byte that stands for itself unquoted in every shell and every locale.
+bool plain(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || memchr("-_./+,=:@", c, 9) != nullptr;
+}
+
+// One word, taken literally by the shell, head (a few letters that need
+// no quoting) and then s.  The script is ASCII alone, so that no locale
+// can join a byte of a text with the quote or the backslash after it:
+// bash and zsh get single quotes, or $'...' with \xHH for each byte
+// outside printable ASCII; fish gets each byte but a plain one as \xHH,
+// or \XHH (a raw byte) from 0x80 on.  Flattened, every control character
+// (C1 ones too, in UTF-8 or alone) is a blank, for a description that
+// must stay on one line.
 void quoted(writer &w, shell sh, const char *head, const char *s, size_t len, bool flat)
 {
-    w.put('\'');
+    static const char hex[] = "0123456789abcdef";
+    const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
+    bool ascii = true;
+    for (size_t i = 0; i < len && ascii; ++i)
+        ascii = u[i] >= 0x20 && u[i] < 0x7f;
+    if (sh != fish)
+        w.put(ascii ? "'" : "$'");
+    else if (len == 0 && *head == '\0')
+        w.put("''");
     w.put(head);
-    for (size_t i = 0; i < len; ++i) {
-        const char c = s[i];
-        if (c == '\'')
-            w.put(sh == fish ? "\\'" : "'\\''");
-        else if (c == '\\' && sh == fish)
-            w.put("\\\\");
-        else if (flat && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f))
-            w.put(' ');
-        else
-            w.put(c);
+    for (size_t i = 0; i < len;) {
+        size_t n = sequence(u, len, i);
+        const unsigned c = u[i];
+        if (flat && (c < 0x20 || c == 0x7f || (n == 2 && c == 0xc2 && u[i + 1] < 0xa0) || (n == 0 && c < 0xa0))) {
+            w.put(sh == fish ? "\\x20" : " ");
+            i += n == 0 ? 1 : n;
+            continue;
+        }
+        for (n = n == 0 ? 1 : n; n > 0; --n, ++i) {
+            const unsigned char b = u[i];
+            if (sh != fish && ascii) {
+                if (b == '\'')
+                    w.put("'\\''");
+                else
+                    w.put(static_cast<char>(b));
+            } else if (sh == fish ? plain(b) : (b >= 0x20 && b < 0x7f && b != '\'' && b != '\\')) {
+                w.put(static_cast<char>(b));
+            } else if (sh != fish && (b == '\'' || b == '\\')) {
+                w.put('\\');
+                w.put(static_cast<char>(b));
+            } else {
+                w.put(sh == fish && b >= 0x80 ? "\\X" : "\\x");
+                w.put(hex[b >> 4]);
+                w.put(hex[b & 15]);
+            }
+        }
     }
-    w.put('\'');
+    if (sh != fish)
+        w.put('\'');
 }
 
 void quoted(writer &w, shell sh, const char *head, const char *s) { quoted(w, sh, head, s, strlen(s), false); }
+
+// The program's name in a comment, ASCII alone.
+void comment_name(writer &w, const char *prog)
+{
+    static const char hex[] = "0123456789abcdef";
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(prog); *p != '\0'; ++p) {
+        if (*p < 0x80) {
+            w.put(static_cast<char>(*p));
+        } else {
+            w.put("\\x");
+            w.put(hex[*p >> 4]);
+            w.put(hex[*p & 15]);
+        }
+    }
+}
 
 // The words of a doc's values, split at blanks.
 template <class F> void each_value(const char *values, F f)
@@ -114,8 +194,11 @@ struct word {
     const char *name;       // the name, for a letter null
     int kind;               // 0 no argument, 1 required, 2 optional
     const optscan_doc *doc; // the doc that names its option, or null
+    size_t entry;           // a name's place in the table
 };
 
+// Any has_arg but a required or an optional argument is none, as the scan
+// reads it.
 int kind(int has_arg) { return has_arg == required_argument ? 1 : has_arg == optional_argument ? 2 : 0; }
 
 // The doc of an option, the first that names it.
@@ -129,18 +212,43 @@ const optscan_doc *doc_of(const char *optstring, const option *table, const opts
     return nullptr;
 }
 
-// Every word, letters first in the option string's order, each once.
+// Every word: the letters in the option string's order, each once, then
+// the names in the table's order, the order in which the scan tries them,
+// so that the first a script finds is the scan's.
 template <class F> void each_word(const char *optstring, const option *table, const optscan_doc *docs, F f)
 {
     walk at{};
     described o;
-    while (next(optstring, table, at, o)) {
-        const optscan_doc *d = doc_of(optstring, table, docs, o);
-        if (o.letter != 0)
-            f(word{o.letter, nullptr, kind(o.letter_arg), d});
-        if (o.name != nullptr)
-            f(word{0, o.name, kind(o.has_arg), d});
+    while (next(optstring, table, at, o) && o.letter != 0)
+        f(word{o.letter, nullptr, kind(o.letter_arg), doc_of(optstring, table, docs, o), 0});
+    for (size_t i = 0; table != nullptr && table[i].name != nullptr; ++i) {
+        o = entry(optstring, table, i);
+        f(word{0, o.name, kind(o.has_arg), doc_of(optstring, table, docs, o), i});
     }
+}
+
+// Which option a name is to the scan, as a word: the kind of its
+// argument, its val and its flag (0 for none, else one more than the
+// first entry with that flag), so that names with one key are one option
+// and an abbreviation of them all is no ambiguity.  A letter's key is 0.
+void key(writer &w, const option *table, const word &x)
+{
+    if (x.letter != 0) {
+        w.put('0');
+        return;
+    }
+    const option &e = table[x.entry];
+    number(w, static_cast<size_t>(x.kind));
+    w.put('_');
+    if (e.val < 0)
+        w.put('-');
+    number(w, e.val < 0 ? 0u - static_cast<unsigned>(e.val) : static_cast<unsigned>(e.val));
+    w.put('_');
+    size_t flag = 0;
+    if (e.flag != nullptr)
+        while (table[flag++].flag != e.flag) {
+        }
+    number(w, flag);
 }
 
 // What completes an argument: 'v' its values, 'f' files, 'd' directories,
@@ -161,14 +269,17 @@ char action(const word &x)
 
 // The data, as lists of the shell, one entry per word: w the word, k its
 // kind, a its action, f and n where its values start in V and how many
-// they are, t its doc's text.  In bash and zsh they are the function's
-// local arrays (bash counts from 0, zsh from 1), in fish local lists.
+// they are, t its doc's text, g its key (in fish with the word after a
+// blank, for one search over the names).  In bash and zsh they are the
+// function's local arrays (bash counts from 0, zsh from 1), in fish local
+// lists.
 struct script {
     writer &w;
     shell sh;
     const char *optstring;
     const option *table;
     const optscan_doc *docs;
+    int flags;
 
     void open(const char *list)
     {
@@ -193,16 +304,23 @@ struct script {
         close();
     }
 
+    void name(const word &x, const char *head)
+    {
+        if (x.letter != 0) {
+            const char text[] = {'-', static_cast<char>(x.letter)};
+            quoted(w, sh, head, text, 2, false);
+        } else {
+            const size_t n = strlen(head);
+            char with[8] = {0};
+            memcpy(with, head, n);
+            memcpy(with + n, "--", 3);
+            quoted(w, sh, with, x.name);
+        }
+    }
+
     void data()
     {
-        list("w", [&](const word &x) {
-            if (x.letter != 0) {
-                const char text[] = {'-', static_cast<char>(x.letter)};
-                quoted(w, sh, "", text, 2, false);
-            } else {
-                quoted(w, sh, "--", x.name);
-            }
-        });
+        list("w", [&](const word &x) { name(x, ""); });
         list("k", [&](const word &x) { w.put(static_cast<char>('0' + x.kind)); });
         list("a", [&](const word &x) { w.put(action(x)); });
         size_t first = sh == bash ? 0 : 1;
@@ -212,6 +330,11 @@ struct script {
                 first += count_values(x.doc->values);
         });
         list("n", [&](const word &x) { number(w, action(x) == 'v' ? count_values(x.doc->values) : 0); });
+        list("g", [&](const word &x) {
+            key(w, table, x);
+            if (sh == fish)
+                name(x, "\\x20");
+        });
         open("V");
         each_word(optstring, table, docs, [&](const word &x) {
             if (action(x) == 'v')
@@ -227,28 +350,36 @@ struct script {
                 quoted(w, sh, "", text, strlen(text), true);
             });
         // The ordering: '-' in order, '+' stop, the others permute, or stop
-        // where POSIXLY_CORRECT is set.
+        // where POSIXLY_CORRECT is set; e: names only written whole.
         const char mark = optstring != nullptr ? optstring[0] : '\0';
         w.put(sh == fish ? "    set -l m " : "    local m=");
         w.put(mark == '-' ? "inorder\n" : mark == '+' ? "stop\n" : "permute\n");
+        w.put(sh == fish ? "    set -l e " : "    local e=");
+        w.put((flags & OPTSCAN_EXACT_NAMES) != 0 ? "1\n" : "0\n");
     }
 };
 
 // The walk, in each shell's terms; its words are ws, the last the one at
 // the cursor, and for each it finds j, the option the word names: a long
-// name up to '=', whole or abbreviated (ambiguous: below the first index);
-// in a cluster the first letter that takes an argument, at p, or the last
-// letter when none does; none for a letter it does not know.  The words
-// before the cursor leave pend, the options whose required argument the
-// look-ahead has still to find, in their order, and in stop mode ended
-// once an operand ends the scan.  The word at the cursor is then an
-// option, the argument of pend's first (a word that does not begin with
-// '-'), an argument attached to its option, or an operand.
+// name up to '=', whole or, unless e, abbreviated, the first in the
+// table's order (ambiguous, below the first index, where the names it
+// abbreviates differ in their keys); in a cluster the first letter that
+// takes an argument, at p, or the last letter when none does; none for a
+// letter it does not know.  The words before the cursor leave pend, the
+// options whose required argument the look-ahead has still to find, in
+// their order, and in stop mode ended once an operand ends the scan.  The
+// word at the cursor is then an option, the argument of pend's first (a
+// word that does not begin with '-'), an argument attached to its option,
+// or an operand.  A value that begins with '-' is offered attached alone:
+// separated, the scan would read it as an option.
 const char bash_walk[] = R"sh(
     # The line up to the cursor in words, as the shell reads them: quotes
-    # and backslashes removed; s is where the last one starts.
-    local line=${COMP_LINE:0:COMP_POINT} x= y c q= s=-1 i j p cur last
-    local stop=0 dd=0 ended=0 what=operand pre=
+    # and backslashes removed, and neither a redirection nor its target (r:
+    # the word is one), which the command never sees.  The shell replaces
+    # what follows the last word break (at b in the word) or the open
+    # quote (at o).
+    local line=${COMP_LINE:0:COMP_POINT} x= y c q= s=-1 b=0 o=0 r=0 t=0 i j p cur last
+    local stop=0 dd=0 ended=0 what=operand pre= files=0
     local -a ws=() pend=()
     for ((i = 0; i < ${#line}; i++)); do
         c=${line:i:1}
@@ -256,24 +387,44 @@ const char bash_walk[] = R"sh(
             if [[ $c == "$q" ]]; then
                 q=
             elif [[ $q == '"' && $c == '\' && ${line:i+1:1} == [\"\\\$\`] ]]; then
-                x+=${line:++i:1}
+                x+=${line:i+1:1}
+                ((++i))
             else
                 x+=$c
             fi
         elif [[ $c == [[:blank:]] ]]; then
-            ((s < 0)) || ws+=("$x")
-            x= s=-1
+            if ((s >= 0)); then
+                ((r)) || ws+=("$x")
+                r=0
+            fi
+            x= s=-1 b=0
+        elif [[ $c == [\<\>] || ($c == '&' && ${line:i+1:1} == '>') ]]; then
+            # Digits before a redirection are its descriptor; another word
+            # ends there.
+            y=
+            ((s < 0)) || y=${line:s:i-s}
+            [[ -n ${y//[0-9]/} && $r == 0 ]] && ws+=("$x")
+            while [[ ${line:i+1:1} == [\<\>\&\|] ]]; do
+                ((++i))
+            done
+            x= s=-1 b=0 r=1
         else
             ((s >= 0)) || s=$i
             case $c in
-            [\"\']) q=$c ;;
-            \\) x+=${line:++i:1} ;;
-            *) x+=$c ;;
+            [\"\']) q=$c o=${#x} ;;
+            \\)
+                x+=${line:i+1:1}
+                ((++i))
+                ;;
+            *)
+                x+=$c
+                [[ $COMP_WORDBREAKS == *"$c"* ]] && b=${#x}
+                ;;
             esac
         fi
     done
-    cur=$x last=${#ws[@]}
-    ((s >= 0)) || s=${#line}
+    cur=$x last=${#ws[@]} t=$r
+    [[ -n $q ]] && b=$o
     ws+=("$cur")
     [[ $m == stop || ($m == permute && -n ${POSIXLY_CORRECT+set}) ]] && stop=1
     for ((i = 1; i <= last; i++)); do
@@ -290,7 +441,10 @@ const char bash_walk[] = R"sh(
                     j=$c
                     break
                 fi
-                [[ $y == --?* && ${w[c]} == "$y"* ]] && ((j = j == -1 ? c : -2))
+                if ((!e)) && [[ $y == --?* && ${w[c]} == "$y"* ]]; then
+                    ((j == -1)) && j=$c
+                    ((j >= 0)) && [[ ${g[c]} != "${g[j]}" ]] && j=-2
+                fi
             done
             [[ $y == --* ]] || ((j < 0 || k[j] != 0 || ++p >= ${#x})) && break
             y=-${x:p:1}
@@ -314,7 +468,9 @@ const char bash_walk[] = R"sh(
     done
 
     COMPREPLY=()
-    if ((ended)); then
+    if ((t)); then
+        what=target
+    elif ((ended)); then
         :
     elif ((${#pend[@]})) && [[ $cur != -* ]]; then
         what=arg j=${pend[0]}
@@ -342,33 +498,38 @@ const char bash_walk[] = R"sh(
     self)
         COMPREPLY=("$cur")
         ;;
-    arg | operand)
+    arg | operand | target)
         x=${cur:${#pre}} y=f
         [[ $what == arg ]] && y=${a[j]}
         case $y in
         v)
             for ((c = f[j]; c < f[j] + n[j]; c++)); do
-                [[ ${V[c]} == "$x"* ]] && COMPREPLY+=("$pre${V[c]}")
+                [[ ${V[c]} == "$x"* && (-n $pre || ${V[c]} != -*) ]] && COMPREPLY+=("$pre${V[c]}")
             done
             ;;
         f) mapfile -t COMPREPLY < <(compgen -f -- "$x") ;;
         d) mapfile -t COMPREPLY < <(compgen -d -- "$x") ;;
         esac
         [[ -n $pre && $y != v && ${#COMPREPLY[@]} != 0 ]] && COMPREPLY=("${COMPREPLY[@]/#/"$pre"}")
-        # The shell quotes what it inserts, as it quotes a file's name.
-        compopt -o filenames 2>/dev/null
+        [[ $y == [fd] ]] && files=1
         ;;
     esac
-    # The shell replaces what follows the last of its word breaks only.
-    x=${line:s}
-    if [[ $x == "$cur" ]]; then
-        for ((i = ${#x}; i > 0; i--)); do
-            [[ $COMP_WORDBREAKS == *"${x:i-1:1}"* ]] && break
-        done
-        for c in "${!COMPREPLY[@]}"; do
-            COMPREPLY[c]=${COMPREPLY[c]:i}
-        done
-    fi
+    # The shell quotes a file's name as it inserts it, and adds a slash to
+    # a directory's; any other word is quoted here, and gets none.
+    for c in "${!COMPREPLY[@]}"; do
+        x=${COMPREPLY[c]:b}
+        if ((files)); then
+            :
+        elif [[ $q == \' ]]; then
+            x=${x//\'/"'\\''"}
+        elif [[ $q == \" ]]; then
+            x=${x//\\/"\\\\"} x=${x//\"/"\\\""} x=${x//\$/"\\\$"} x=${x//\`/"\\\`"}
+        else
+            printf -v x %q "$x"
+        fi
+        COMPREPLY[c]=$x
+    done
+    ((files)) && compopt -o filenames 2>/dev/null
     [[ ${#COMPREPLY[@]} == 1 && $COMPREPLY == *= ]] && compopt -o nospace 2>/dev/null
     return 0
 }
@@ -391,10 +552,12 @@ const char zsh_walk[] = R"sh(
         while [[ $y == -?* ]]; do
             j=${w[(ie)$y]}
             ((j > $#w)) && j=0
-            if ((j == 0)) && [[ $y == --?* ]]; then
-                hits=(${(M)w:#${(b)y}*})
-                (($#hits == 1)) && j=${w[(ie)$hits[1]]}
-                (($#hits > 1)) && j=-1
+            if ((j == 0 && !e)) && [[ $y == --?* ]]; then
+                for ((c = 1; c <= $#w; c++)); do
+                    [[ $w[c] == "$y"* ]] || continue
+                    ((j == 0)) && j=$c
+                    ((j > 0)) && [[ $g[c] != $g[j] ]] && j=-1
+                done
             fi
             [[ $y == --* ]] || ((j <= 0 || k[j] != 0 || ++p > $#x)) && break
             y=-$x[p]
@@ -452,7 +615,11 @@ const char zsh_walk[] = R"sh(
         y=f
         [[ $what == arg ]] && y=$a[j]
         case $y in
-        (v) compadd -- "${(@)V[$f[j],$f[j]+$n[j]-1]}" ;;
+        (v)
+            hits=("${(@)V[$f[j],$f[j]+$n[j]-1]}")
+            [[ -z $pre ]] && hits=("${(@)hits:#-*}")
+            compadd -- "${(@)hits}"
+            ;;
         (f) _files ;;
         (d) _files -/ ;;
         (*) return 1 ;;
@@ -467,7 +634,59 @@ const char zsh_walk[] = R"sh(
 
 const char fish_walk[] = R"sh(
     set -l ws (commandline -opc)
-    set -l cur "$(commandline -ct)"
+    set -l raw (commandline -ct)
+    set raw "$raw"
+    set -l cur (string unescape -- "$raw" 2>/dev/null)
+    or set cur "$raw"
+    set cur "$cur"
+    # The shell's words hold a redirection's target, which the command
+    # never sees: read from the line, r holds 1 for each word that is one,
+    # and rt whether the word at the cursor is.
+    set -l r
+    set -l rt 0
+    set -l q ''
+    set -l esc 0
+    set -l op 0
+    set -l tok ''
+    for c in (string split '' -- (string join ' ' -- (commandline -cp)))
+        if test $op = 1
+            contains -- $c '>' '<' '&' '?' '|'; and continue
+            set op 0
+        end
+        if test $esc = 1
+            set esc 0
+        else if test -n "$q"
+            if test "x$c" = "x$q"
+                set q ''
+            else if test "x$c" = x\\
+                set esc 1
+            end
+        else if contains -- $c ' ' \t
+            if test -n "$tok"
+                set -a r $rt
+                set rt 0
+                set tok ''
+            end
+            continue
+        else if contains -- $c '<' '>'; and string match -qr -- '^[0-9]*$|^&$' "$tok"
+            set tok ''
+            set rt 1
+            set op 1
+            continue
+        else if test "x$c" = x\\
+            set esc 1
+        else if contains -- $c \' \"
+            set q $c
+        end
+        set tok "$tok$c"
+    end
+    if test (count $r) = (count $ws)
+        set -l kept
+        for i in (seq (count $ws))
+            test $r[$i] = 1; or set -a kept $ws[$i]
+        end
+        set ws $kept
+    end
     set -l last (count $ws)
     set -a ws "$cur"
     set -l stop 0
@@ -494,10 +713,12 @@ const char fish_walk[] = R"sh(
         end
         while string match -q -- '-?*' "$y"
             set j (contains -i -- "$y" $w); or set j 0
-            if test $j = 0; and string match -q -- '--?*' "$y"
-                set -l hits (string match -r -- '^'(string escape --style=regex -- "$y")'.*' $w)
-                test (count $hits) = 1; and set j (contains -i -- "$hits[1]" $w)
-                test (count $hits) -gt 1; and set j -1
+            if test $j = 0; and test $e = 0; and string match -q -- '--?*' "$y"
+                set -l hits (string match -r -- '^\S+ '(string escape --style=regex -- "$y")'.*' $g)
+                if set -q hits[1]
+                    set j (contains -i -- (string replace -r '^\S+ ' '' -- $hits[1]) $w)
+                    string match -qv -- (string replace -r ' .*' '' -- $hits[1])' *' $hits; and set j -1
+                end
             end
             if string match -q -- '--*' "$y"; or test $j -le 0; or test $k[$j] != 0
                 break
@@ -527,7 +748,9 @@ const char fish_walk[] = R"sh(
         test $ended = 1; and break
     end
 
-    if test $ended = 1
+    if test $rt = 1
+        set what target
+    else if test $ended = 1
         set what operand
     else if set -q pend[1]; and not string match -q -- '-*' "$cur"
         set what arg
@@ -558,19 +781,26 @@ const char fish_walk[] = R"sh(
             end
         case self
             printf '%s\n' "$cur"
-        case arg operand
-            set -l x (string sub -s (math (string length -- "$pre") + 1) -- "$cur")
+        case arg operand target
             set -l y f
             test $what = arg; and set y $a[$j]
             switch $y
                 case v
                     for c in (seq $f[$j] (math $f[$j] + $n[$j] - 1))
+                        test -z "$pre"; and string match -q -- '-*' "$V[$c]"; and continue
                         printf '%s%s\n' "$pre" "$V[$c]"
                     end
                 case f d
                     # The shell's own completion of files, as for a command
-                    # it knows nothing of; directories end with '/'.
-                    set -l files (complete -C"__optscan_no_command "(string escape -- "$x"))
+                    # it knows nothing of, of the word as typed, quotes and
+                    # escapes included; directories end with '/'.
+                    set -l x "$raw"
+                    if test -n "$pre"
+                        set x (string escape -- (string sub -s (math (string length -- "$pre") + 1) -- "$cur"))
+                        string match -qr -- '^'(string escape --style=regex -- "$pre") "$raw"
+                        and set x (string sub -s (math (string length -- "$pre") + 1) -- "$raw")
+                    end
+                    set -l files (complete -C"__optscan_no_command $x")
                     test $y = d; and set files (string match -r -- '.*/$' $files)
                     for c in $files
                         printf '%s%s\n' "$pre" "$c"
@@ -583,11 +813,12 @@ end
 } // namespace
 } // namespace optscan::detail
 
-extern "C" int optscan_completion(FILE *out, const char *shell_name, const char *prog, const char *optstring,
-                                  const option *table, const optscan_doc *docs) noexcept
+extern "C" int optscan_completion_flags(FILE *out, const char *shell_name, const char *prog, const char *optstring,
+                                        const option *table, const optscan_doc *docs, int flags) noexcept
 {
     using namespace optscan::detail;
-    if (out == nullptr || shell_name == nullptr || !usable(prog))
+    if (out == nullptr || shell_name == nullptr || !usable(prog) ||
+        (flags & ~(OPTSCAN_EXACT_NAMES | OPTSCAN_PASS_UNKNOWN)) != 0)
         return -1;
     shell sh;
     if (strcmp(shell_name, "bash") == 0)
@@ -607,7 +838,7 @@ extern "C" int optscan_completion(FILE *out, const char *shell_name, const char 
     w.put("# ");
     w.put(shell_name);
     w.put(" completion for ");
-    w.put(prog);
+    comment_name(w, prog);
     w.put(", written from its options by optscan\n\n");
     if (sh == fish) {
         w.put("function ");
@@ -617,7 +848,7 @@ extern "C" int optscan_completion(FILE *out, const char *shell_name, const char 
         function_name(w, prog);
         w.put("() {\n");
     }
-    script{w, sh, optstring, table, docs}.data();
+    script{w, sh, optstring, table, docs, flags}.data();
     w.put(sh == bash ? bash_walk : sh == zsh ? zsh_walk : fish_walk);
     w.put('\n');
     if (sh == bash) {
@@ -646,4 +877,10 @@ extern "C" int optscan_completion(FILE *out, const char *shell_name, const char 
         w.put(")'\n");
     }
     return fflush(out) == 0 && !w.failed ? 0 : -1;
+}
+
+extern "C" int optscan_completion(FILE *out, const char *shell_name, const char *prog, const char *optstring,
+                                  const option *table, const optscan_doc *docs) noexcept
+{
+    return optscan_completion_flags(out, shell_name, prog, optstring, table, docs, 0);
 }

@@ -343,6 +343,13 @@ OPTSCAN_API int optscan_help(FILE *out, const char *optstring, const struct opti
  * -1, having written nothing, for another shell. */
 OPTSCAN_API int optscan_completion(FILE *out, const char *shell, const char *prog, const char *optstring,
                                    const struct option *table, const struct optscan_doc *docs) OPTSCAN_NOEXCEPT;
+/* Since 1.4.0: the same, for a program that scans with the flags of
+ * optscan_setflags (OPTSCAN_EXACT_NAMES: the script completes no
+ * abbreviation either); -1, having written nothing, for a bit it does not
+ * know. */
+OPTSCAN_API int optscan_completion_flags(FILE *out, const char *shell, const char *prog, const char *optstring,
+                                         const struct option *table, const struct optscan_doc *docs,
+                                         int flags) OPTSCAN_NOEXCEPT;
 /* Null when every option has exactly one doc and every doc names an option;
  * else the first option at fault, as a doc names it ("-i", "--nothing"),
  * the options before the docs.  The name of an option without a doc is

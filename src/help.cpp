@@ -96,6 +96,11 @@ bool describe(const char *optstring, const option *table, const char *doc_option
     return false;
 }
 
+described entry(const char *optstring, const option *table, size_t i) noexcept
+{
+    return of_entry(optstring, table, i);
+}
+
 bool next(const char *optstring, const option *table, walk &w, described &out) noexcept
 {
     const char *const first = letters(optstring);

@@ -28,6 +28,10 @@ struct described {
 // The option doc_option ("-o", "--output") names: false when it names none.
 bool describe(const char *optstring, const option *table, const char *doc_option, described &out) noexcept;
 
+// The option of table entry i: its name, with its letter when it is the
+// letter's entry.
+described entry(const char *optstring, const option *table, size_t i) noexcept;
+
 // Every option once: the letters in the order of the option string, each
 // with its entry, then the entries of no letter in the table's order.
 // Start with a zeroed walk; next gives false after the last.

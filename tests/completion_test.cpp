@@ -55,7 +55,8 @@ TEST(Completion, ShellsAndNames)
         {"Bash", "prog", -1},  {"", "prog", -1},      {"bash", "", -1},        {"bash", "-x", -1},
         {"zsh", "a b", -1},    {"fish", "a/b", -1},   {"bash", "a'b", -1},     {"zsh", "a$b", -1},
         {"fish", "a\nb", -1},  {"bash", "a=b", -1},   {"bash", "g++", 0},      {"zsh", "x-y.z_1", 0},
-        {"fish", "\xc3\xa9t\xc3\xa9", 0},
+        {"fish", "\xc3\xa9t\xc3\xa9", 0}, {"bash", ".", -1},    {"zsh", "..", -1},       {"fish", ".", -1},
+        {"bash", "...", 0},    {"zsh", ".a", 0},
     };
     for (const row &r : rows) {
         const written w = complete(r.shell, r.prog);

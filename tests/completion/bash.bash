@@ -19,39 +19,88 @@ function=${registered#* -F } function=${function%% *}
 # compopt works only while readline completes; what it is asked is kept.
 compopt() { options+=" $*"; }
 COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
+# The word the shell makes of a text: quotes and backslashes removed, an
+# open quote taken as closed.
+dequote() {
+    local s=$1 i c q= out=
+    for ((i = 0; i < ${#s}; i++)); do
+        c=${s:i:1}
+        if [[ -n $q ]]; then
+            if [[ $c == "$q" ]]; then
+                q=
+            elif [[ $q == '"' && $c == '\' && ${s:i+1:1} == [\"\\\$\`] ]]; then
+                out+=${s:i+1:1}
+                ((++i))
+            else
+                out+=$c
+            fi
+        elif [[ $c == [\"\'] ]]; then
+            q=$c
+        elif [[ $c == '\' ]]; then
+            out+=${s:i+1:1}
+            ((++i))
+        else
+            out+=$c
+        fi
+    done
+    printf '%s' "$out"
+}
 while IFS='|' read -r line _; do
-    # COMP_WORDS as bash splits the line: at blanks, and at each word break
-    # that is no blank, which is a word of its own.
-    COMP_WORDS=() word= i=
+    # COMP_WORDS as bash splits the line: at blanks and at each word break
+    # that is no blank, which is a word of its own, neither quoted nor
+    # escaped.  Readline replaces the text from start, after the last such
+    # break or the open quote, on; the word at the cursor begins at first.
+    COMP_WORDS=() word= q= first=0 start=0
     for ((i = 0; i < ${#line}; i++)); do
         c=${line:i:1}
-        if [[ $c == [[:blank:]] ]]; then
+        if [[ -n $q ]]; then
+            word+=$c
+            if [[ $c == "$q" ]]; then
+                q=
+            elif [[ $q == '"' && $c == '\' ]]; then
+                word+=${line:i+1:1}
+                ((++i))
+            fi
+        elif [[ $c == '\' ]]; then
+            word+=$c${line:i+1:1}
+            ((++i))
+        elif [[ $c == [\"\'] ]]; then
+            word+=$c q=$c open=$((i + 1))
+        elif [[ $c == [[:blank:]] ]]; then
             [[ -n $word ]] && COMP_WORDS+=("$word")
-            word=
+            word= first=$((i + 1)) start=$((i + 1))
         elif [[ $COMP_WORDBREAKS == *"$c"* ]]; then
             [[ -n $word ]] && COMP_WORDS+=("$word")
             COMP_WORDS+=("$c")
-            word=
+            word= start=$((i + 1))
         else
             word+=$c
         fi
     done
+    [[ -n $q ]] && start=$open
     COMP_WORDS+=("$word")
     [[ -z $word && ${line: -1} != [[:blank:]] ]] && unset 'COMP_WORDS[-1]'
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMP_LINE=$line COMP_POINT=${#line} COMPREPLY=() options=
     "$function" "$name" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-    # Readline replaces what follows the last word break of the word at
-    # the cursor; the whole word is what stands before it and the reply.
-    current=${line##*[[:blank:]]} kept=$current
-    while [[ -n $kept && $COMP_WORDBREAKS != *"${kept: -1}"* ]]; do
-        kept=${kept%?}
-    done
-    # A word left to be continued, as "--output=", must not get a blank.
+    # Each reply as readline inserts it: a file's name quoted as the open
+    # quote needs (or with backslashes), a directory's with a slash; the
+    # whole word is what the shell then reads.
     [[ ${#COMPREPLY[@]} == 1 && $COMPREPLY == *= && $options != *nospace* ]] && COMPREPLY+="+blank"
     printf '%s|' "$line"
     for reply in "${COMPREPLY[@]}"; do
-        printf '%s ' "$kept$reply"
+        insert=$reply
+        if [[ $options == *filenames* ]]; then
+            case $q in
+            \') insert=${reply//\'/"'\\''"} ;;
+            \") insert=${reply//\\/"\\\\"} insert=${insert//\"/"\\\""} insert=${insert//\$/"\\\$"} ;;
+            *) printf -v insert %q "$reply" ;;
+            esac
+            [[ -d $reply ]] && insert+=/
+        fi
+        word=$(dequote "${line:first:start-first}$insert")
+        word=${word//\\/\\\\}
+        printf '%s ' "${word// /\\ }"
     done
     printf '|\n'
 done <"$2"

@@ -5,7 +5,7 @@
 for row in (cat $argv[1])
     set -l line (string split -m 1 '|' -- $row)[1]
     set -l found (complete -C"$line")
-    set -l words (string replace -r '\t.*' '' -- $found | string replace -r '/$' '' | sort -u)
+    set -l words (string replace -r '\t.*' '' -- $found | sort -u)
     set -l text ''
     for c in $found
         if string match -q -- "$words[1]"\t'*' $c
@@ -13,5 +13,7 @@ for row in (cat $argv[1])
             break
         end
     end
+    # A blank or a backslash in a candidate is escaped, as in the rows.
+    set words (string replace -a '\\' '\\\\' -- $words | string replace -a ' ' '\\ ')
     printf '%s|%s|%s\n' "$line" (string join ' ' -- $words) "$text"
 end

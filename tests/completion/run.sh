@@ -50,7 +50,7 @@ grep -hv '^#' "$here/rows.txt" >"$tmp/rows"
 grep -hv '^#' "$here/stop.txt" >"$tmp/stop"
 grep -h '^prog -m -v |' "$here/rows.txt" | sed 's/^prog/x-y.z+/' >"$tmp/named"
 # Without options, every word is an operand.
-printf '%s\n' 'prog -|' 'prog --|' 'prog |-dash a.txt b.txt sub' 'prog -- -|-dash' 'prog -x |-dash a.txt b.txt sub' >"$tmp/none"
+printf '%s\n' 'prog -|' 'prog --|' 'prog |-dash a.txt b.txt sub/' 'prog -- -|-dash' 'prog -x |-dash a.txt b.txt sub/' >"$tmp/none"
 status=0
 {
     complete prog "$tmp/rows" || status=$?
@@ -63,7 +63,8 @@ cat "$tmp/rows" "$tmp/stop" "$tmp/stop" "$tmp/named" "$tmp/none" >"$tmp/wanted"
 
 # Each row: its candidates, sorted, and the description where the row
 # gives one and the shell shows one.
-sorted() { tr ' ' '\n' <<<"$1" | sort -u | grep . | tr '\n' ' '; }
+# A candidate's blanks and backslashes are escaped with a backslash.
+sorted() { sed 's/\\\\/\x02/g; s/\\ /\x01/g' <<<"$1" | tr ' ' '\n' | sort -u | grep . | tr '\n' ' ' | sed 's/\x01/\\ /g; s/\x02/\\\\/g'; }
 failed=0
 while IFS='|' read -r line want text && IFS='|' read -r _ have shown <&3; do
     want=$(sorted "$want") have=$(sorted "$have")

@@ -22,14 +22,18 @@ zpty -w shell 'out='${(q)out}'
 compadd() {
     if (( ${@[(I)-[OAD]*]} )); then builtin compadd "$@"; return; fi
     local -a matched shown
-    local i blank=+blank
+    local i blank=+blank pfx= file=
     builtin compadd -O matched "$@"
+    (( ${@[(I)-[a-zA-Z]#f*]} )) && file=1
+    i=${@[(i)-p]}
+    (( i < $# )) && pfx=${@[i+1]}
     i=${@[(i)-d]}
     (( i < $# )) && shown=("${(@P)@[i+1]}")
     i=${@[(i)-S]}
     (( i < $# )) && [[ -z ${@[i+1]} ]] && blank=
     for i in $matched; do
         [[ $i == *= ]] && i+=$blank
+        [[ -n $file && -d $pfx$i ]] && i+=/
         print -r -- "match $IPREFIX$i" >>$out
     done
     for i in $shown; do
@@ -58,7 +62,7 @@ while IFS= read -r row; do
     matches=() shown=()
     while (( $#lines )) && [[ $lines[1] != end ]]; do
         case $lines[1] in
-        (match\ *) matches+=("${${lines[1]#match }%/}") ;;
+        (match\ *) matches+=("${lines[1]#match }") ;;
         (shown\ *) shown+=("${lines[1]#shown }") ;;
         esac
         shift lines
@@ -70,5 +74,7 @@ while IFS= read -r row; do
     for i in $shown; do
         [[ $i == "$matches[1]"\ * && $i == *' -- '* ]] && text=${i#* -- } && break
     done
-    print -r -- "${row%%|*}|${(j: :)matches}|$text"
+    # A blank or a backslash in a candidate is escaped, as in the rows.
+    matches=("${(@)matches//\\/\\\\}")
+    print -r -- "${row%%|*}|${(j: :)${(@)matches// /\\ }}|$text"
 done <$rows
