@@ -64,7 +64,8 @@ struct rng {
 
 // One option of a table: a letter, names (more than one are duplicate
 // entries, the same has_arg, flag and val, which the scan takes as one),
-// and its doc.
+// and its doc, which names the letter and the first of the entries, or
+// (the letter's own) the entry; each other entry has a doc of its own.
 struct opt {
     int letter = 0;
     std::vector<std::string> names;
@@ -74,6 +75,7 @@ struct opt {
     std::string doc_name;            // "-x" or "--name", as the doc names it
     std::string arg;                 // FILE, PATH, DIR, N, or V for values
     std::vector<std::string> values; // for V
+    std::string value_text;          // the values, as the doc gives them
 };
 
 enum ordering { permute, stop, inorder, posix };
@@ -84,7 +86,7 @@ struct table {
     std::vector<opt> opts;
     std::vector<std::string> entry_names; // the table's entries, in order
     std::vector<int> entry_opt;           // the option of each
-    std::vector<std::string> value_text;  // each option's values joined
+    std::vector<opt> entry_doc;           // the doc that names each
     std::vector<option> longopts;
     std::vector<optscan_doc> docs;
 
@@ -113,6 +115,28 @@ const std::vector<std::string> name_pool = {"mode",  "modus",   "mod",     "outp
                                             "name",   "quiet",  "q",       "long-name", "x"};
 const std::vector<std::string> all_values = {"fast", "slow", "auto", "-1", "0", "never", "-x", "sub"};
 const std::string letter_pool = "abcdefghijklmnoprstuvwxyzABCDEFGH0";
+
+// What a doc says of the argument: values, a kind of name, or nothing.
+void doc_argument(rng &r, opt &o, int i, const std::vector<std::string> &value_pool)
+{
+    o.arg.clear();
+    o.values.clear();
+    if (o.has_arg != no_argument) {
+        const int a = r.below(10);
+        o.arg = a < 5 ? "V" : a < 7 ? "FILE" : a < 8 ? "PATH" : a < 9 ? "DIR" : "N";
+        if (o.arg == "V") {
+            const int nv = 1 + r.below(3);
+            for (int j = 0; j < nv; ++j) {
+                std::string v = r.chance(70) ? r.pick(value_pool) : "v" + std::to_string(i) + static_cast<char>('a' + j);
+                if (std::find(o.values.begin(), o.values.end(), v) == o.values.end())
+                    o.values.push_back(v);
+            }
+        }
+    }
+    o.value_text.clear();
+    for (const std::string &v : o.values)
+        o.value_text += (o.value_text.empty() ? "" : " ") + v;
+}
 
 table make_table(rng &r, int k)
 {
@@ -146,18 +170,7 @@ table make_table(rng &r, int k)
         o.doc_name = o.letter != 0 && (o.names.empty() || r.chance(50)) ? std::string("-") + static_cast<char>(o.letter)
                                                                        : "--" + r.pick(o.names);
         o.documented = r.chance(92);
-        if (o.has_arg != no_argument) {
-            const int a = r.below(10);
-            o.arg = a < 5 ? "V" : a < 7 ? "FILE" : a < 8 ? "PATH" : a < 9 ? "DIR" : "N";
-            if (o.arg == "V") {
-                const int nv = 1 + r.below(3);
-                for (int j = 0; j < nv; ++j) {
-                    std::string v = r.chance(70) ? r.pick(value_pool) : "v" + std::to_string(i) + static_cast<char>('a' + j);
-                    if (std::find(o.values.begin(), o.values.end(), v) == o.values.end())
-                        o.values.push_back(v);
-                }
-            }
-        }
+        doc_argument(r, o, i, value_pool);
         t.opts.push_back(o);
     }
     // The option string: the ordering's mark, the letters in a random order.
@@ -187,23 +200,40 @@ table make_table(rng &r, int k)
         std::swap(t.entry_names[i - 1], t.entry_names[j]);
         std::swap(t.entry_opt[i - 1], t.entry_opt[j]);
     }
-    for (const opt &o : t.opts) {
-        std::string joined;
-        for (const std::string &v : o.values)
-            joined += (joined.empty() ? "" : " ") + v;
-        t.value_text.push_back(joined);
+    // The option's doc names the letter with the first of its entries, or
+    // that entry; each later one (a duplicate) has its own, mostly alike.
+    std::vector<bool> first(t.opts.size(), true);
+    for (size_t i = 0; i < t.entry_names.size(); ++i) {
+        const size_t g = static_cast<size_t>(t.entry_opt[i]);
+        opt &o = t.opts[g];
+        if (first[g]) {
+            first[g] = false;
+            if (o.letter == 0 || o.doc_name[1] == '-')
+                o.doc_name = "--" + t.entry_names[i];
+            t.entry_doc.push_back(o);
+            continue;
+        }
+        opt d = o;
+        d.doc_name = "--" + t.entry_names[i];
+        if (r.chance(30))
+            doc_argument(r, d, 9, value_pool);
+        t.entry_doc.push_back(d);
     }
     for (size_t i = 0; i < t.entry_names.size(); ++i) {
         const opt &o = t.opts[static_cast<size_t>(t.entry_opt[i])];
         t.longopts.push_back({t.entry_names[i].c_str(), o.has_arg, nullptr, o.val});
     }
     t.longopts.push_back({nullptr, 0, nullptr, 0});
-    for (size_t i = 0; i < t.opts.size(); ++i) {
-        const opt &o = t.opts[i];
+    auto add = [&](const opt &o) {
         if (o.documented)
             t.docs.push_back({o.doc_name.c_str(), o.arg.empty() ? nullptr : o.arg == "V" ? "VALUE" : o.arg.c_str(),
-                              o.values.empty() ? nullptr : t.value_text[i].c_str(), "what it does"});
-    }
+                              o.values.empty() ? nullptr : o.value_text.c_str(), "what it does"});
+    };
+    for (const opt &o : t.opts)
+        add(o);
+    for (size_t i = 0; i < t.entry_doc.size(); ++i)
+        if (t.entry_doc[i].doc_name != t.opts[static_cast<size_t>(t.entry_opt[i])].doc_name)
+            add(t.entry_doc[i]);
     t.docs.push_back({nullptr, nullptr, nullptr, nullptr});
     return t;
 }
@@ -365,6 +395,12 @@ int make(const std::string &shell, std::uint64_t seed, int count, const std::str
             return 1;
         }
         std::fclose(f);
+        // The docs as a program keeps them: one for each option.
+        const char *fault = optscan_doc_check(t.optstring.c_str(), t.longopts.data(), t.docs.data());
+        if (fault != nullptr && std::all_of(t.opts.begin(), t.opts.end(), [](const opt &o) { return o.documented; })) {
+            std::cerr << "cross: the docs of " << prog << " fail at " << fault << '\n';
+            return 1;
+        }
         names << prog << '\n';
         for (int i = 0; i < per; ++i) {
             std::string line = prog + " ";
@@ -406,10 +442,12 @@ std::vector<result> read_results(const std::string &path)
     return all;
 }
 
-// Who takes the text after the cursor: the option and where its argument
-// starts in the last word, or -1 and whether the word is an operand.
+// Who takes the text after the cursor: the option (a table entry, or
+// else a letter), and where its argument starts in the last word; or -1
+// and whether the word is an operand.
 struct taker {
     int opt;
+    int entry;
     size_t at;
     bool operand;
 };
@@ -432,7 +470,7 @@ taker scan(const table &t, const std::vector<std::string> &words)
         unsetenv("POSIXLY_CORRECT");
     optscan_state st = OPTSCAN_STATE_INIT;
     st.opterr = 0;
-    taker got{-1, 0, false};
+    taker got{-1, -1, 0, false};
     for (;;) {
         int index = -1;
         const int c = optscan_getopt_long(&st, static_cast<int>(argv.size() - 1), argv.data(), t.optstring.c_str(),
@@ -445,11 +483,11 @@ taker scan(const table &t, const std::vector<std::string> &words)
         if (st.optarg == nullptr || st.optarg < last || st.optarg > last + len)
             continue;
         if (index >= 0)
-            got = {t.entry_opt[static_cast<size_t>(index)], static_cast<size_t>(st.optarg - last), false};
+            got = {t.entry_opt[static_cast<size_t>(index)], index, static_cast<size_t>(st.optarg - last), false};
         else if (c == 1)
             got.operand = true;
         else if (t.by_letter(c) >= 0)
-            got = {t.by_letter(c), static_cast<size_t>(st.optarg - last), false};
+            got = {t.by_letter(c), -1, static_cast<size_t>(st.optarg - last), false};
     }
     unsetenv("POSIXLY_CORRECT");
     return got;
@@ -489,11 +527,10 @@ std::string describe_table(const table &t)
         s << "}";
     }
     s << ", docs";
-    for (const opt &o : t.opts)
-        if (o.documented)
-            s << " {" << o.doc_name << " " << (o.arg.empty() ? "-" : o.arg) << (o.values.empty() ? "" : " \"") +
-                                                    (o.values.empty() ? "" : t.value_text[static_cast<size_t>(&o - &t.opts[0])] + "\"")
-              << "}";
+    for (const optscan_doc &d : t.docs)
+        if (d.option != nullptr)
+            s << " {" << d.option << " " << (d.arg != nullptr ? d.arg : "-")
+              << (d.values != nullptr ? std::string(" \"") + d.values + "\"" : "") << "}";
     return s.str();
 }
 
@@ -573,7 +610,7 @@ int check(const std::string &shell, std::uint64_t seed, int count, const std::st
                     allowed.push_back({cursor});
             }
         } else {
-            const opt &o = t.opts[static_cast<size_t>(who.opt)];
+            const opt &o = who.entry >= 0 ? t.entry_doc[static_cast<size_t>(who.entry)] : t.opts[static_cast<size_t>(who.opt)];
             const std::string pre = cursor.substr(0, who.at), part = cursor.substr(who.at);
             why = "the argument of " + (o.documented ? o.doc_name : std::string("an undocumented option")) +
                   (o.documented ? " " + o.arg : "");
