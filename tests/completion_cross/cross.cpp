@@ -82,6 +82,7 @@ enum ordering { permute, stop, inorder, posix };
 
 struct table {
     ordering mode;
+    bool exact; // scanned with OPTSCAN_EXACT_NAMES
     std::string optstring;
     std::vector<opt> opts;
     std::vector<std::string> entry_names; // the table's entries, in order
@@ -146,6 +147,7 @@ table make_table(rng &r, int k)
             value_pool.push_back(v);
     table t;
     t.mode = static_cast<ordering>(k % 4);
+    t.exact = r.chance(20);
     const int n = 2 + r.below(6);
     std::vector<std::string> free_names = name_pool;
     std::string free_letters = letter_pool;
@@ -389,8 +391,9 @@ int make(const std::string &shell, std::uint64_t seed, int count, const std::str
         const std::string prog = "p" + std::to_string(k);
         const std::string path = dir + "/scripts/" + prog;
         std::FILE *f = std::fopen(path.c_str(), "w");
-        if (f == nullptr || optscan_completion(f, shell.c_str(), prog.c_str(), t.optstring.c_str(), t.longopts.data(),
-                                               t.docs.data()) != 0) {
+        if (f == nullptr || optscan_completion_flags(f, shell.c_str(), prog.c_str(), t.optstring.c_str(),
+                                                     t.longopts.data(), t.docs.data(),
+                                                     t.exact ? OPTSCAN_EXACT_NAMES : 0) != 0) {
             std::cerr << "cross: no script " << path << '\n';
             return 1;
         }
@@ -470,6 +473,7 @@ taker scan(const table &t, const std::vector<std::string> &words)
         unsetenv("POSIXLY_CORRECT");
     optscan_state st = OPTSCAN_STATE_INIT;
     st.opterr = 0;
+    optscan_setflags(&st, t.exact ? OPTSCAN_EXACT_NAMES : 0);
     taker got{-1, -1, 0, false};
     for (;;) {
         int index = -1;
@@ -516,7 +520,8 @@ std::string joined(const std::set<std::string> &s)
 std::string describe_table(const table &t)
 {
     std::ostringstream s;
-    s << "optstring \"" << t.optstring << "\"" << (t.mode == posix ? " with POSIXLY_CORRECT" : "") << ", entries";
+    s << "optstring \"" << t.optstring << "\"" << (t.mode == posix ? " with POSIXLY_CORRECT" : "")
+      << (t.exact ? " with exact names" : "") << ", entries";
     for (size_t i = 0; i < t.entry_names.size(); ++i) {
         const opt &o = t.opts[static_cast<size_t>(t.entry_opt[i])];
         s << " {" << t.entry_names[i] << "," << o.has_arg << ",";
