@@ -20,8 +20,9 @@
 // the working directory, a directory with a trailing '/'.
 // OPTSCAN_CROSS_REPORT=1 prints the disagreements and still succeeds.
 // OPTSCAN_CROSS_LEAVE_OUT, a list of escapes, redirections, duplicates,
-// dash-values, value-dirs and wrappers (a line that starts with sudo, in
-// zsh and fish, whose own completions hand the rest on), makes rows without them, to tell which of
+// dash-values, value-dirs, wrappers (a line that starts with sudo, in zsh
+// and fish, whose own completions hand the rest on) and exact-names (a
+// program that scans with OPTSCAN_EXACT_NAMES), makes rows without them, to tell which of
 // them a disagreement needs.
 
 #include <optscan/getopt.h>
@@ -147,7 +148,7 @@ table make_table(rng &r, int k)
             value_pool.push_back(v);
     table t;
     t.mode = static_cast<ordering>(k % 4);
-    t.exact = r.chance(20);
+    t.exact = r.chance(20) && !left_out("exact-names");
     const int n = 2 + r.below(6);
     std::vector<std::string> free_names = name_pool;
     std::string free_letters = letter_pool;
