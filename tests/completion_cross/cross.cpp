@@ -160,9 +160,15 @@ table make_table(rng &r, int k)
             o.letter = static_cast<unsigned char>(free_letters[at]);
             free_letters.erase(at, 1);
         }
-        const int names = shape >= 3 || o.letter == 0 ? 1 + (r.chance(30) && !left_out("duplicates") ? 1 : 0) : 0;
+        const int names = shape >= 3 || o.letter == 0 ? 1 + (r.chance(40) && !left_out("duplicates") ? 1 : 0) : 0;
         for (int j = 0; j < names && !free_names.empty(); ++j) {
-            const size_t at = static_cast<size_t>(r.below(static_cast<int>(free_names.size())));
+            size_t at = static_cast<size_t>(r.below(static_cast<int>(free_names.size())));
+            // A second name mostly starts as the first, as colour and color.
+            for (size_t c = 0; j > 0 && c < free_names.size() && r.chance(70); ++c)
+                if (free_names[c].compare(0, 3, o.names[0], 0, 3) == 0) {
+                    at = c;
+                    break;
+                }
             o.names.push_back(free_names[at]);
             free_names.erase(free_names.begin() + static_cast<long>(at));
         }
