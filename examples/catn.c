@@ -39,7 +39,11 @@ static int help(void)
           "Write each FILE, or standard input, to standard output.\n"
           "\n",
           stdout);
-    return optscan_help(stdout, optstring, longopts, docs, 0) == 0 ? 0 : 1;
+    if (optscan_help(stdout, optstring, longopts, docs, 0) != 0) {
+        fputs("catn: cannot write the help\n", stderr);
+        return 1;
+    }
+    return 0;
 }
 
 /* Copies in to out, each line behind its number when width is above 0. */
@@ -88,9 +92,13 @@ int main(int argc, char *argv[])
             }
             break;
         case COMPLETION:
-            if (optscan_completion(stdout, optarg, "catn", optstring, longopts, docs) != 0) {
+            if (strcmp(optarg, "bash") != 0 && strcmp(optarg, "zsh") != 0 && strcmp(optarg, "fish") != 0) {
                 fprintf(stderr, "catn: no completion for '%s': bash, zsh or fish\n", optarg);
                 return 2;
+            }
+            if (optscan_completion(stdout, optarg, "catn", optstring, longopts, docs) != 0) {
+                fprintf(stderr, "catn: cannot write the %s completion script\n", optarg);
+                return 1;
             }
             return 0;
         case 'h':

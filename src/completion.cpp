@@ -97,7 +97,8 @@ size_t sequence(const unsigned char *s, size_t len, size_t i)
 // A byte that stands for itself unquoted in every shell and every locale.
 bool plain(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || memchr("-_./+,=:@", c, 9) != nullptr;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           memchr("-_./+,=:@", c, 9) != nullptr;
 }
 
 // One word, taken literally by the shell, head (a few letters that need
@@ -201,30 +202,46 @@ struct word {
 // reads it.
 int kind(int has_arg) { return has_arg == required_argument ? 1 : has_arg == optional_argument ? 2 : 0; }
 
-// The doc of an option, the first that names it.
-const optscan_doc *doc_of(const char *optstring, const option *table, const optscan_doc *docs, const described &o)
-{
-    for (const optscan_doc *d = docs; d != nullptr && d->option != nullptr; ++d) {
-        described x;
-        if (describe(optstring, table, d->option, x) && x.letter == o.letter && x.name == o.name)
-            return d;
-    }
-    return nullptr;
-}
-
-// Every word: the letters in the option string's order, each once, then
-// the names in the table's order, the order in which the scan tries them,
-// so that the first a script finds is the scan's.
+// Every word, each option's of the walk giving its letter's and then its
+// name's; a name's entry is its place in the table, by which a script
+// picks among names as the scan does, trying them in the table's order.
 template <class F> void each_word(const char *optstring, const option *table, const optscan_doc *docs, F f)
 {
-    walk at{};
-    described o;
-    while (next(optstring, table, at, o) && o.letter != 0)
-        f(word{o.letter, nullptr, kind(o.letter_arg), doc_of(optstring, table, docs, o), 0});
-    for (size_t i = 0; table != nullptr && table[i].name != nullptr; ++i) {
-        o = entry(optstring, table, i);
-        f(word{0, o.name, kind(o.has_arg), doc_of(optstring, table, docs, o), i});
+    // A letter's entry is the first whose flag is null and whose val is
+    // the letter; the walk gives the other entries in the table's order.
+    constexpr size_t none = static_cast<size_t>(-1);
+    bool letter[256] = {};
+    const char *p = optstring != nullptr ? optstring : "";
+    p += *p == '-' || *p == '+';
+    p += *p == ':';
+    for (; *p != '\0'; ++p)
+        letter[static_cast<unsigned char>(*p)] = *p != ':';
+    size_t first[256];
+    for (size_t &i : first)
+        i = none;
+    size_t entries = 0;
+    for (; table != nullptr && table[entries].name != nullptr; ++entries) {
+        const option &e = table[entries];
+        if (e.flag == nullptr && e.val > 0 && e.val <= 255 && letter[e.val] && first[e.val] == none)
+            first[e.val] = entries;
     }
+    auto letters_entry = [&](size_t i) {
+        const option &e = table[i];
+        return e.flag == nullptr && e.val > 0 && e.val <= 255 && first[e.val] == i;
+    };
+    size_t at = 0; // the next entry of no letter is at or after at
+    each_option(optstring, table, docs, [&](const documented &d) {
+        const described &o = d.o;
+        if (o.letter != 0)
+            f(word{o.letter, nullptr, kind(o.letter_arg), d.first, 0});
+        if (o.name != nullptr) {
+            if (o.letter == 0)
+                while (at < entries && letters_entry(at))
+                    ++at;
+            f(word{0, o.name, kind(o.has_arg), d.first, o.letter != 0 ? first[o.letter] : at++});
+        }
+        return true;
+    });
 }
 
 // Which option a name is to the scan, as a word: the kind of its
@@ -269,8 +286,9 @@ char action(const word &x)
 
 // The data, as lists of the shell, one entry per word: w the word, k its
 // kind, a its action, f and n where its values start in V and how many
-// they are, t its doc's text, g its key (in fish with the word after a
-// blank, for one search over the names).  In bash and zsh they are the
+// they are, t its doc's text, g its key and o its entry (in fish g holds
+// the key, the entry, the word's place in w and the word, between blanks,
+// for one search over the words).  In bash and zsh they are the
 // function's local arrays (bash counts from 0, zsh from 1), in fish local
 // lists.
 struct script {
@@ -330,11 +348,20 @@ struct script {
                 first += count_values(x.doc->values);
         });
         list("n", [&](const word &x) { number(w, action(x) == 'v' ? count_values(x.doc->values) : 0); });
-        list("g", [&](const word &x) {
-            key(w, table, x);
-            if (sh == fish)
+        if (sh != fish) {
+            list("g", [&](const word &x) { key(w, table, x); });
+            list("o", [&](const word &x) { number(w, x.entry); });
+        } else {
+            size_t at = 0;
+            list("g", [&](const word &x) {
+                key(w, table, x);
+                w.put("\\x20");
+                number(w, x.entry);
+                w.put("\\x20");
+                number(w, ++at);
                 name(x, "\\x20");
-        });
+            });
+        }
         open("V");
         each_word(optstring, table, docs, [&](const word &x) {
             if (action(x) == 'v')
@@ -377,8 +404,8 @@ const char bash_walk[] = R"sh(
     # and backslashes removed, and neither a redirection nor its target (r:
     # the word is one), which the command never sees.  The shell replaces
     # what follows the last word break (at b in the word) or the open
-    # quote (at o).
-    local line=${COMP_LINE:0:COMP_POINT} x= y c q= s=-1 b=0 o=0 r=0 t=0 i j p cur last
+    # quote (at u).
+    local line=${COMP_LINE:0:COMP_POINT} x= y z c q= s=-1 b=0 u=0 r=0 t=0 i j p cur last
     local stop=0 dd=0 ended=0 what=operand pre= files=0
     local -a ws=() pend=()
     for ((i = 0; i < ${#line}; i++)); do
@@ -411,7 +438,7 @@ const char bash_walk[] = R"sh(
         else
             ((s >= 0)) || s=$i
             case $c in
-            [\"\']) q=$c o=${#x} ;;
+            [\"\']) q=$c u=${#x} ;;
             \\)
                 x+=${line:i+1:1}
                 ((++i))
@@ -424,7 +451,7 @@ const char bash_walk[] = R"sh(
         fi
     done
     cur=$x last=${#ws[@]} t=$r
-    [[ -n $q ]] && b=$o
+    [[ -n $q ]] && b=$u
     ws+=("$cur")
     [[ $m == stop || ($m == permute && -n ${POSIXLY_CORRECT+set}) ]] && stop=1
     for ((i = 1; i <= last; i++)); do
@@ -435,17 +462,21 @@ const char bash_walk[] = R"sh(
             p=1 y=-${x:1:1}
         fi
         while [[ $y == -?* ]]; do
-            j=-1
+            j=-1 z=-1
             for ((c = 0; c < ${#w[@]}; c++)); do
                 if [[ ${w[c]} == "$y" ]]; then
-                    j=$c
-                    break
-                fi
-                if ((!e)) && [[ $y == --?* && ${w[c]} == "$y"* ]]; then
-                    ((j == -1)) && j=$c
-                    ((j >= 0)) && [[ ${g[c]} != "${g[j]}" ]] && j=-2
+                    ((z < 0 || o[c] < o[z])) && z=$c
+                elif ((!e && j != -2)) && [[ $y == --?* && ${w[c]} == "$y"* ]]; then
+                    if ((j == -1)); then
+                        j=$c
+                    elif [[ ${g[c]} != "${g[j]}" ]]; then
+                        j=-2
+                    elif ((o[c] < o[j])); then
+                        j=$c
+                    fi
                 fi
             done
+            ((z >= 0)) && j=$z
             [[ $y == --* ]] || ((j < 0 || k[j] != 0 || ++p >= ${#x})) && break
             y=-${x:p:1}
         done
@@ -537,7 +568,7 @@ const char bash_walk[] = R"sh(
 
 const char zsh_walk[] = R"sh(
     local -a ws pend plain eq hits
-    local cur=$PREFIX x y c i j p last stop=0 dd=0 ended=0 what=operand pre=
+    local cur=$PREFIX x y z c i j p last stop=0 dd=0 ended=0 what=operand pre=
     ws=("${(@Q)words[1,CURRENT-1]}")
     last=$#ws
     ws+=("$cur")
@@ -550,15 +581,21 @@ const char zsh_walk[] = R"sh(
             p=2 y=-$x[2]
         fi
         while [[ $y == -?* ]]; do
-            j=${w[(ie)$y]}
-            ((j > $#w)) && j=0
-            if ((j == 0 && !e)) && [[ $y == --?* ]]; then
-                for ((c = 1; c <= $#w; c++)); do
-                    [[ $w[c] == "$y"* ]] || continue
-                    ((j == 0)) && j=$c
-                    ((j > 0)) && [[ $g[c] != $g[j] ]] && j=-1
-                done
-            fi
+            j=0 z=0
+            for ((c = 1; c <= $#w; c++)); do
+                if [[ $w[c] == "$y" ]]; then
+                    ((z == 0 || o[c] < o[z])) && z=$c
+                elif ((!e && j != -1)) && [[ $y == --?* && $w[c] == "$y"* ]]; then
+                    if ((j == 0)); then
+                        j=$c
+                    elif [[ $g[c] != "$g[j]" ]]; then
+                        j=-1
+                    elif ((o[c] < o[j])); then
+                        j=$c
+                    fi
+                fi
+            done
+            ((z > 0)) && j=$z
             [[ $y == --* ]] || ((j <= 0 || k[j] != 0 || ++p > $#x)) && break
             y=-$x[p]
         done
@@ -712,12 +749,22 @@ const char fish_walk[] = R"sh(
             set y -(string sub -s 2 -l 1 -- "$x")
         end
         while string match -q -- '-?*' "$y"
-            set j (contains -i -- "$y" $w); or set j 0
-            if test $j = 0; and test $e = 0; and string match -q -- '--?*' "$y"
-                set -l hits (string match -r -- '^\S+ '(string escape --style=regex -- "$y")'.*' $g)
-                if set -q hits[1]
-                    set j (contains -i -- (string replace -r '^\S+ ' '' -- $hits[1]) $w)
-                    string match -qv -- (string replace -r ' .*' '' -- $hits[1])' *' $hits; and set j -1
+            set j 0
+            set -l name (string escape --style=regex -- "$y")
+            set -l hits (string match -r -- '^\S+ \S+ \S+ '$name'$' $g)
+            if not set -q hits[1]; and test $e = 0; and string match -q -- '--?*' "$y"
+                set hits (string match -r -- '^\S+ \S+ \S+ '$name'.*' $g)
+                if string match -qv -- (string split ' ' -- $hits[1])[1]' *' $hits
+                    set hits
+                    set j -1
+                end
+            end
+            set -l least ''
+            for h in $hits
+                set -l fields (string split -m 3 ' ' -- $h)
+                if test -z "$least"; or test $fields[2] -lt $least
+                    set least $fields[2]
+                    set j $fields[3]
                 end
             end
             if string match -q -- '--*' "$y"; or test $j -le 0; or test $k[$j] != 0
@@ -839,7 +886,9 @@ extern "C" int optscan_completion_flags(FILE *out, const char *shell_name, const
     w.put(shell_name);
     w.put(" completion for ");
     comment_name(w, prog);
-    w.put(", written from its options by optscan\n\n");
+    w.put(", written from its options by optscan\n# for ");
+    w.put(sh == bash ? "bash 4" : sh == zsh ? "zsh 5" : "fish 3.1");
+    w.put(" or later\n\n");
     if (sh == fish) {
         w.put("function ");
         function_name(w, prog);

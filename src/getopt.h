@@ -335,8 +335,9 @@ struct optscan_doc {
     const char *text;   /* what the option does */
 };
 
-/* Writes one entry per doc, its synopsis and its text wrapped within width
- * columns (0: COLUMNS when it holds a number from 20 up, else 80). */
+/* Writes one entry per doc, its synopsis and its text wrapped at blanks
+ * within width columns (0: COLUMNS when it holds a number from 20 up, else
+ * the width of the terminal out is, else 80). */
 OPTSCAN_API int optscan_help(FILE *out, const char *optstring, const struct option *table,
                              const struct optscan_doc *docs, int width) OPTSCAN_NOEXCEPT;
 /* Writes the completion script of prog for shell "bash", "zsh" or "fish";

@@ -13,7 +13,16 @@ endif()
 file(READ ${OUT} want_out)
 file(READ ${ERR} want_err)
 string(REPLACE "@PROG@" "${prog}" want_err "${want_err}")
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# With STDOUT, a file, standard output goes there (a full device), and OUT
+# holds nothing.
+if(STDOUT)
+    execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS} RESULT_VARIABLE status OUTPUT_FILE ${STDOUT}
+                    ERROR_VARIABLE err)
+    set(out "")
+else()
+    execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                    ERROR_VARIABLE err)
+endif()
 set(failed "")
 foreach(what IN ITEMS out err)
     if(NOT "${${what}}" STREQUAL "${want_${what}}")

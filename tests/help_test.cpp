@@ -9,7 +9,9 @@
 #include "platform.h"
 
 #include <cstdio>
+#include <algorithm> // shuffle
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,20 @@ const option flagged[] = {
 // The letter takes no argument, its entry requires one.
 const option disagreeing[] = {
     {"output", required_argument, nullptr, 'o'},
+    {nullptr, 0, nullptr, 0},
+};
+// has_arg values the scan reads as no argument.
+const option odd_args[] = {
+    {"verbose", 7, nullptr, 'v'},
+    {"level", -1, nullptr, 'l'},
+    {"quiet", 3, nullptr, 0},
+    {nullptr, 0, nullptr, 0},
+};
+// One name in two arrays: two entries, one option for the docs.
+const std::string foo_a("foo"), foo_b("foo");
+const option twice_named[] = {
+    {foo_a.c_str(), no_argument, nullptr, 0},
+    {foo_b.c_str(), no_argument, nullptr, 0},
     {nullptr, 0, nullptr, 0},
 };
 const std::string long_name(200, 'n');
@@ -107,6 +123,20 @@ TEST(DocCheck, FirstOptionAtFault)
         {__LINE__, "o", disagreeing, docs({"-o"}), "-o"},
         {__LINE__, "o::", disagreeing, docs({"--output"}), "-o"},
         {__LINE__, "o:", disagreeing, docs({"--output"}), nullptr},
+        // A has_arg that takes no argument agrees with a letter of none.
+        {__LINE__, "vl", odd_args, docs({"-v", "-l", "--quiet"}), nullptr},
+        {__LINE__, "v:l", odd_args, docs({"-v", "-l", "--quiet"}), "-v"},
+        {__LINE__, "vl::", odd_args, docs({"-v", "-l", "--quiet"}), "-l"},
+        // Names are compared by their bytes, wherever they lie.
+        {__LINE__, "", twice_named, docs({"--foo"}), nullptr},
+        {__LINE__, "", twice_named, docs({"--foo", "--foo"}), "--foo"},
+        {__LINE__, "", twice_named, docs({}), "--foo"},
+        // The letter '-' is named "--", which no name can be.
+        {__LINE__, "a-b", nullptr, docs({"-a", "--", "-b"}), nullptr},
+        {__LINE__, "a-b", nullptr, docs({"-a", "-b"}), "--"},
+        {__LINE__, "a-b", table, docs({"-a", "--", "-b", "--verbose", "--output", "--color", "--dry-run", "--"}),
+         "--"},
+        {__LINE__, "-ab", nullptr, docs({"-a", "-b", "--"}), "--"},
         // A name longer than the answer holds: cut at 125 bytes.
         {__LINE__, "", long_named, docs({}), nullptr},
     };
@@ -126,6 +156,139 @@ TEST(DocCheck, AnswerStorage)
     const std::vector<optscan_doc> d = docs({"-v", "-o", "-c", "--dry-run", "--nothing"});
     EXPECT_EQ(optscan_doc_check("vo:c::", table, d.data()), d[4].option);
     EXPECT_STREQ(optscan_doc_check("vo:c::", table, d.data() + 1), "-v");
+}
+
+// The check as the manual words it, one option and one doc at a time,
+// for tables and docs far longer than the library takes in one go: the
+// same answer, whatever the order of the docs and the table.
+std::string expected_fault(const std::string &optstring, const std::vector<option> &t,
+                           const std::vector<optscan_doc> &d)
+{
+    auto kind = [&](int c) {
+        size_t p = optstring.find_first_not_of("+-", 0) == 0 ? 0 : 1;
+        if (p < optstring.size() && optstring[p] == ':')
+            ++p;
+        for (; p < optstring.size(); ++p)
+            if (optstring[p] != ':' && static_cast<unsigned char>(optstring[p]) == c)
+                return optstring[p + 1] != ':' ? 0 : optstring[p + 2] == ':' ? 2 : 1;
+        return -1;
+    };
+    auto arg = [](int has_arg) { return has_arg == 1 || has_arg == 2 ? has_arg : 0; };
+    auto letters_entry = [&](size_t i) {
+        const option &e = t[i];
+        if (e.flag != nullptr || e.val <= 0 || e.val > 255 || kind(e.val) < 0)
+            return false;
+        for (size_t j = 0; j < i; ++j)
+            if (t[j].flag == nullptr && t[j].val == e.val)
+                return false;
+        return true;
+    };
+    // An option's key: "L" and the letter, or "N" and the name.
+    auto doc_key = [&](const char *o) -> std::string {
+        const std::string s = o;
+        if (s.size() == 2 && s[0] == '-' && s[1] != ':' && kind(static_cast<unsigned char>(s[1])) >= 0)
+            return "L" + s.substr(1);
+        if (s.size() > 2 && s[0] == '-' && s[1] == '-')
+            for (size_t i = 0; i + 1 < t.size(); ++i)
+                if (s.substr(2) == t[i].name)
+                    return letters_entry(i) ? "L" + std::string(1, static_cast<char>(t[i].val)) : "N" + s.substr(2);
+        return "";
+    };
+    struct opt {
+        std::string key, spelled;
+        bool disagrees;
+    };
+    std::vector<opt> opts;
+    std::string seen;
+    size_t p = !optstring.empty() && (optstring[0] == '-' || optstring[0] == '+') ? 1 : 0;
+    if (p < optstring.size() && optstring[p] == ':')
+        ++p;
+    for (; p < optstring.size(); ++p) {
+        const char c = optstring[p];
+        if (c == ':' || seen.find(c) != std::string::npos)
+            continue;
+        seen += c;
+        bool disagrees = false;
+        for (size_t i = 0; i + 1 < t.size(); ++i)
+            if (t[i].flag == nullptr && t[i].val == static_cast<unsigned char>(c)) {
+                disagrees = arg(t[i].has_arg) != kind(static_cast<unsigned char>(c));
+                break;
+            }
+        opts.push_back({"L" + std::string(1, c), "-" + std::string(1, c), disagrees});
+    }
+    for (size_t i = 0; i + 1 < t.size(); ++i)
+        if (!letters_entry(i))
+            opts.push_back({"N" + std::string(t[i].name), "--" + std::string(t[i].name), false});
+    for (const opt &o : opts) {
+        if (o.disagrees)
+            return o.spelled;
+        int n = 0;
+        for (size_t j = 0; j + 1 < d.size(); ++j)
+            if (doc_key(d[j].option) == o.key && ++n == 2)
+                return d[j].option;
+        if (n == 0)
+            return o.spelled;
+    }
+    for (size_t j = 0; j + 1 < d.size(); ++j)
+        if (doc_key(d[j].option).empty())
+            return d[j].option;
+    return "(null)";
+}
+
+TEST(DocCheck, RandomTablesAgainstTheWords)
+{
+    std::mt19937 rng(20270103);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    const char letters[] = "abcdefgh-:x";
+    std::vector<std::string> pool;
+    for (int i = 0; i < 300; ++i)
+        pool.push_back("n" + std::to_string(i));
+    int failures = 0;
+    for (int round = 0; round < 400 && failures < 5; ++round) {
+        std::string optstring = pick(4) == 0 ? "+" : pick(4) == 0 ? "-" : "";
+        for (size_t n = pick(8); n-- > 0;)
+            optstring += std::string(1, letters[pick(sizeof letters - 1)]) + (pick(3) == 0 ? ":" : pick(4) == 0 ? "::" : "");
+        // Names from a pool small enough to repeat, each entry's own copy.
+        const size_t entries = pick(3) == 0 ? pick(8) : pick(250);
+        std::vector<std::string> names;
+        names.reserve(entries);
+        for (size_t i = 0; i < entries; ++i)
+            names.push_back(pool[pick(entries / 2 + 2)]);
+        std::vector<option> t;
+        const int has_args[] = {0, 1, 2, 7, -1};
+        for (size_t i = 0; i < entries; ++i)
+            t.push_back({names[i].c_str(), has_args[pick(5)], pick(5) == 0 ? &f : nullptr,
+                         pick(3) == 0 ? 0 : letters[pick(sizeof letters - 1)]});
+        t.push_back({nullptr, 0, nullptr, 0});
+        // The docs the table wants, shuffled, one dropped or repeated at
+        // times, and now and then one that names nothing.
+        std::vector<std::string> spelled;
+        for (const char c : optstring)
+            if (c != ':' && c != '+' && (c != '-' || &c != optstring.data()))
+                spelled.push_back(std::string("-") + c);
+        for (const std::string &n : names)
+            spelled.push_back("--" + n);
+        std::shuffle(spelled.begin(), spelled.end(), rng);
+        if (!spelled.empty() && pick(3) == 0)
+            spelled.erase(spelled.begin() + static_cast<std::ptrdiff_t>(pick(spelled.size())));
+        if (!spelled.empty() && pick(3) == 0)
+            spelled.push_back(spelled[pick(spelled.size())]);
+        if (pick(4) == 0)
+            spelled.insert(spelled.begin() + static_cast<std::ptrdiff_t>(pick(spelled.size() + 1)),
+                           pick(2) == 0 ? "--none" : "-z");
+        std::vector<optscan_doc> d;
+        for (const std::string &o : spelled)
+            d.push_back({o.c_str(), nullptr, nullptr, nullptr});
+        d.push_back({nullptr, nullptr, nullptr, nullptr});
+        const char *got = optscan_doc_check(optstring.c_str(), t.data(), d.data());
+        const std::string expected = expected_fault(optstring, t, d);
+        if ((got != nullptr ? std::string(got) : "(null)") != expected) {
+            ADD_FAILURE() << "round " << round << ", option string \"" << optstring << "\", " << entries
+                          << " entries, " << spelled.size() << " docs: got " << (got != nullptr ? got : "(null)")
+                          << ", expected " << expected;
+            ++failures;
+        }
+    }
 }
 
 // The help's tables: every form of a synopsis; names of 18 and 19 letters,
@@ -274,6 +437,27 @@ TEST(Help, Layout)
          "  -y[ARG]        one\n"
          "\n"
          "                 two\n"},
+        // A tab is a blank: a break, written as a space.  Newlines and blanks
+        // before the first word or after the last leave no blank behind.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "a\tb\tc\td\te\tf\tg\th\ti\tj"}, {"-x", nullptr, nullptr, "\tx\t\ty\t"}}),
+         30,
+         "  -v, --verbose  a b c d e f g\n"
+         "                 h i j\n"
+         "  -x ARG         x  y\n"},
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "\n"},
+                {"-x", nullptr, nullptr, "\nfirst"},
+                {"-y", nullptr, nullptr, " \n \t\n "},
+                {"--dry-run", nullptr, nullptr, "\t\n\nlast\n\n\n"}}),
+         30,
+         "  -v, --verbose\n"
+         "  -x ARG\n"
+         "                 first\n"
+         "  -y[ARG]\n"
+         "      --dry-run\n"
+         "\n"
+         "                 last\n"},
         // A word wider than the room stands alone, first on its line or not.
         {__LINE__,
          texts({{"-v", nullptr, nullptr, "a abcdefghijklmnopqrstu b"},
@@ -314,6 +498,11 @@ TEST(Help, Layout)
          "  -o, --output=\xe6\x96\x87\xe4\xbb\xb6\xe6\x96\x87\xe4\xbb\xb6\xe6\x96\x87\xe4\xbb\xb6\n"
          "                 out\n"
          "  -v, --verbose  more\n"},
+        // The hexagrams U+4DC0..4DFF between two wide blocks are narrow.
+        {__LINE__,
+         texts({{"-v", nullptr, nullptr, "\xe4\xb7\x80\xe4\xb7\x81\xe4\xb7\x82\xe4\xb7\x83\xe4\xb7\x84\xe4\xb7\xbf x"}}),
+         30,
+         "  -v, --verbose  \xe4\xb7\x80\xe4\xb7\x81\xe4\xb7\x82\xe4\xb7\x83\xe4\xb7\x84\xe4\xb7\xbf x\n"},
         // Fullwidth forms and Hangul are wide too; a stray byte is one column.
         {__LINE__,
          texts({{"-v", nullptr, nullptr, "\xef\xbc\xa1\xef\xbc\xa2\xef\xbc\xa3\xef\xbc\xa4 \xea\xb0\x80\xea\xb0\x80 x"},
@@ -368,6 +557,76 @@ TEST(Help, TerminalWidth)
             << "COLUMNS " << (r.columns != nullptr ? r.columns : "unset") << ", width " << r.width;
     }
     platform::unset_env("COLUMNS");
+}
+
+// Random texts of words, blanks, tabs and newlines at random widths: the
+// words come out in their order, a newline of the text between two words
+// ends a line, no line ends in a blank or holds a tab, and a line wider
+// than the width is one word in the text column.
+TEST(Help, RandomTextsWrap)
+{
+    std::mt19937 rng(33);
+    const char *const pieces[] = {"a", "bb", "ccccc", "\xc3\xa9", "\xe4\xb8\xad", " ", "  ", "\t", "\n", "abcdefghijklmnopqrstuvwxyz"};
+    const size_t widths[] = {1, 2, 1, 1, 2, 0, 0, 0, 0, 26}; // the columns of each word
+    int failures = 0;
+    for (int round = 0; round < 500 && failures < 5; ++round) {
+        std::string t;
+        std::vector<std::string> words;
+        bool in_word = false;
+        for (size_t n = rng() % 30; n-- > 0;) {
+            const size_t k = rng() % 10;
+            t += pieces[k];
+            if (widths[k] == 0)
+                in_word = false;
+            else if (in_word)
+                words.back() += pieces[k];
+            else
+                words.push_back(pieces[k]), in_word = true;
+        }
+        const int width = 20 + static_cast<int>(rng() % 40);
+        const std::string got = help(texts({{"-v", nullptr, nullptr, t.c_str()}}), width);
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < got.size();) {
+            const size_t nl = got.find('\n', at);
+            lines.push_back(got.substr(at, nl - at));
+            at = nl + 1;
+        }
+        std::vector<std::string> out_words;
+        std::string fault;
+        for (size_t i = 0; i < lines.size() && fault.empty(); ++i) {
+            const std::string &l = lines[i];
+            if (!l.empty() && (l.back() == ' ' || l.find('\t') != std::string::npos))
+                fault = "a blank at the end or a tab";
+            const std::string body = i == 0 ? (l.size() > 15 ? l.substr(15) : "") : l;
+            if (i > 0 && !l.empty() && l.compare(0, 17, std::string(17, ' ')) != 0)
+                fault = "a line outside the text column";
+            size_t cols = 0;
+            for (unsigned char c : l)
+                cols += (c & 0xC0) != 0x80;
+            cols += static_cast<size_t>(std::count(l.begin(), l.end(), '\xe4')); // 中 is two columns
+            std::vector<std::string> on_line;
+            for (size_t a = 0; a < body.size();) {
+                const size_t b = body.find(' ', a);
+                if (b != a)
+                    on_line.push_back(body.substr(a, b - a));
+                if (b == std::string::npos)
+                    break;
+                a = b + 1;
+            }
+            if (cols > static_cast<size_t>(width) && on_line.size() > 1)
+                fault = "a line wider than the width";
+            out_words.insert(out_words.end(), on_line.begin(), on_line.end());
+        }
+        if (fault.empty() && out_words != words)
+            fault = "other words";
+        if (!fault.empty()) {
+            std::string shown;
+            for (char c : t)
+                shown += c == '\n' ? "\\n" : c == '\t' ? "\\t" : std::string(1, c);
+            ADD_FAILURE() << fault << " at width " << width << " for \"" << shown << "\":\n" << got;
+            ++failures;
+        }
+    }
 }
 
 // A failed write gives -1: a stream opened for reading takes none, and a

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib> // strtoul
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -38,6 +42,7 @@ const row rows[] = {
     {"\xEF\xBC\xA1\xEF\xBD\xA1"sv, 3},    // U+FF21 fullwidth A, U+FF61 halfwidth
     {"\xEF\xBF\xA6\xEF\xBF\xA7"sv, 3},    // U+FFE6 fullwidth, U+FFE7 not
     {"\xEA\x80\x80\xE2\xBA\x80"sv, 4},    // U+A000, U+2E80
+    {"\xE4\xB6\xBF\xE4\xB7\x80\xE4\xB7\xBF\xE4\xB8\x80"sv, 6}, // U+4DBF wide, U+4DC0..4DFF (hexagrams) not, U+4E00 wide
     {"\xF0\x9F\x98\x80"sv, 2},            // U+1F600: 4 bytes, wide
     {"\xF0\x9F\xA4\x94"sv, 2},            // U+1F914
     {"\xF0\x9D\x84\x9E"sv, 1},            // U+1D11E: 4 bytes, narrow
@@ -71,6 +76,63 @@ TEST(Columns, Table)
         }
         EXPECT_EQ(optscan::detail::columns(r.text.data(), r.text.size()), r.columns) << "bytes: " << hex;
     }
+}
+
+// Every code point as Unicode's EastAsianWidth.txt gives it, where the
+// build found the file (OPTSCAN_EAST_ASIAN_WIDTH): W and F two columns,
+// all else one; a surrogate is no character, each of its three bytes one.
+TEST(Columns, EveryCodePoint)
+{
+#ifndef OPTSCAN_EAST_ASIAN_WIDTH
+    GTEST_SKIP() << "no EastAsianWidth.txt (Debian: unicode-data)";
+#else
+    std::FILE *f = std::fopen(OPTSCAN_EAST_ASIAN_WIDTH, "r");
+    if (f == nullptr)
+        GTEST_SKIP() << "cannot open " << OPTSCAN_EAST_ASIAN_WIDTH;
+    std::vector<unsigned char> wide(0x110000);
+    char line[512];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        char *end;
+        const unsigned long first = std::strtoul(line, &end, 16);
+        if (end == line)
+            continue;
+        unsigned long last = first;
+        if (end[0] == '.' && end[1] == '.')
+            last = std::strtoul(end + 2, &end, 16);
+        while (*end == ' ')
+            ++end;
+        if (*end++ != ';')
+            continue;
+        while (*end == ' ')
+            ++end;
+        const bool w = (end[0] == 'W' || end[0] == 'F') && (end[1] == ' ' || end[1] == '#' || end[1] == '\n');
+        for (unsigned long cp = first; cp <= last && cp < wide.size(); ++cp)
+            wide[cp] = w;
+    }
+    std::fclose(f);
+    int failures = 0;
+    for (unsigned long cp = 0; cp < 0x110000 && failures < 10; ++cp) {
+        char u[4];
+        size_t n;
+        if (cp < 0x80) {
+            u[0] = static_cast<char>(cp), n = 1;
+        } else if (cp < 0x800) {
+            u[0] = static_cast<char>(0xC0 | cp >> 6), u[1] = static_cast<char>(0x80 | (cp & 0x3F)), n = 2;
+        } else if (cp < 0x10000) {
+            u[0] = static_cast<char>(0xE0 | cp >> 12), u[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            u[2] = static_cast<char>(0x80 | (cp & 0x3F)), n = 3;
+        } else {
+            u[0] = static_cast<char>(0xF0 | cp >> 18), u[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+            u[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F)), u[3] = static_cast<char>(0x80 | (cp & 0x3F)), n = 4;
+        }
+        const size_t want = cp >= 0xD800 && cp < 0xE000 ? 3 : wide[cp] ? 2 : 1;
+        const size_t got = optscan::detail::columns(u, n);
+        if (got != want) {
+            ADD_FAILURE() << "U+" << std::hex << cp << ": " << got << " columns, the file says " << want;
+            ++failures;
+        }
+    }
+#endif
 }
 
 } // namespace

@@ -27,12 +27,15 @@ unset POSIXLY_CORRECT BASH_ENV ENV ZDOTDIR
 mkdir -p "$HOME" "$tmp/work/sub" "$tmp/functions" "$tmp/bin" "$XDG_CONFIG_HOME/fish/completions" \
          "$XDG_DATA_HOME/bash-completion/completions"
 : >"$tmp/work/a.txt" >"$tmp/work/b.txt" >"$tmp/work/-dash"
+mkdir -p "$tmp/work/fast" "$tmp/work/sub/other dir/inner"
+: >"$tmp/work/sub/sp ace.txt" >"$tmp/work/sub/sp ace2.txt"
 printf '#!/bin/sh\n' >"$tmp/bin/prog"
-cp "$tmp/bin/prog" "$tmp/bin/x-y.z+" && chmod +x "$tmp/bin/prog" "$tmp/bin/x-y.z+"
+cp "$tmp/bin/prog" "$tmp/bin/x-y.z+" && cp "$tmp/bin/prog" "$tmp/bin/sudo"
+chmod +x "$tmp/bin/prog" "$tmp/bin/x-y.z+" "$tmp/bin/sudo"
 export PATH=$tmp/bin:$PATH
 cd "$tmp/work" || exit 1
 
-# complete NAME ROWS [+|0]: the rows for the script of NAME, installed where
+# complete NAME ROWS [+|0|e]: the rows for the script of NAME, installed where
 # the manual says; the shells load a command's completions when the
 # command exists.
 complete() {
@@ -50,7 +53,14 @@ grep -hv '^#' "$here/rows.txt" >"$tmp/rows"
 grep -hv '^#' "$here/stop.txt" >"$tmp/stop"
 grep -h '^prog -m -v |' "$here/rows.txt" | sed 's/^prog/x-y.z+/' >"$tmp/named"
 # Without options, every word is an operand.
-printf '%s\n' 'prog -|' 'prog --|' 'prog |-dash a.txt b.txt sub/' 'prog -- -|-dash' 'prog -x |-dash a.txt b.txt sub/' >"$tmp/none"
+printf '%s\n' 'prog -|' 'prog --|' 'prog |-dash a.txt b.txt fast/ sub/' 'prog -- -|-dash' 'prog -x |-dash a.txt b.txt fast/ sub/' >"$tmp/none"
+# With exact names, no abbreviation is a name.
+printf '%s\n' 'prog --mod |-dash a.txt b.txt fast/ sub/' 'prog --mode |fast slow' 'prog --mo=|' \
+    'prog --mo|--mode= --modus=' 'prog --dir -m |fast/ sub/' 'prog --di -m |fast slow' >"$tmp/exact"
+# fish completes the command after sudo with its own rules for sudo, which
+# bash and zsh leave to the bash-completion package or to their own.
+: >"$tmp/sudo"
+[[ $shell == fish ]] && printf '%s\n' 'sudo prog -m |fast slow' >"$tmp/sudo"
 status=0
 {
     complete prog "$tmp/rows" || status=$?
@@ -58,8 +68,10 @@ status=0
     POSIXLY_CORRECT=1 complete prog "$tmp/stop" || status=$?
     complete x-y.z+ "$tmp/named" || status=$?
     complete prog "$tmp/none" 0 || status=$?
+    complete prog "$tmp/exact" e || status=$?
+    [[ -s $tmp/sudo ]] && { complete prog "$tmp/sudo" || status=$?; }
 } >"$tmp/got" 2>"$tmp/errors"
-cat "$tmp/rows" "$tmp/stop" "$tmp/stop" "$tmp/named" "$tmp/none" >"$tmp/wanted"
+cat "$tmp/rows" "$tmp/stop" "$tmp/stop" "$tmp/named" "$tmp/none" "$tmp/exact" "$tmp/sudo" >"$tmp/wanted"
 
 # Each row: its candidates, sorted, and the description where the row
 # gives one and the shell shows one.

@@ -22,18 +22,20 @@ zpty -w shell 'out='${(q)out}'
 compadd() {
     if (( ${@[(I)-[OAD]*]} )); then builtin compadd "$@"; return; fi
     local -a matched shown
-    local i blank=+blank pfx= file=
+    local i blank=+blank pfx= file= quoted=
     builtin compadd -O matched "$@"
     (( ${@[(I)-[a-zA-Z]#f*]} )) && file=1
     i=${@[(i)-p]}
     (( i < $# )) && pfx=${@[i+1]}
+    (( ${@[(I)-[a-zA-Z]#Q*]} )) && quoted=1
     i=${@[(i)-d]}
     (( i < $# )) && shown=("${(@P)@[i+1]}")
     i=${@[(i)-S]}
     (( i < $# )) && [[ -z ${@[i+1]} ]] && blank=
     for i in $matched; do
         [[ $i == *= ]] && i+=$blank
-        [[ -n $file && -d $pfx$i ]] && i+=/
+        [[ -n $quoted ]] && i=${(Q)pfx}${(Q)i}
+        [[ -n $file && -d $i ]] && i+=/
         print -r -- "match $IPREFIX$i" >>$out
     done
     for i in $shown; do
