@@ -21,12 +21,16 @@ compopt() { options+=" $*"; }
 words() { got=("$@"); }
 COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
 while IFS= read -r line; do
-    name=${line%% *}
-    if ! registered=$(complete -p "$name" 2>/dev/null); then
-        "$loader" "$name" "" "$name"
-        registered=$(complete -p "$name") || exit 1
+    # The rows of one command come together: its function is looked up
+    # once (complete -p takes longer the more commands have completions).
+    if [[ ${line%% *} != "${name:-}" ]]; then
+        name=${line%% *}
+        if ! registered=$(complete -p "$name" 2>/dev/null); then
+            "$loader" "$name" "" "$name"
+            registered=$(complete -p "$name") || exit 1
+        fi
+        function=${registered#* -F } function=${function%% *}
     fi
-    function=${registered#* -F } function=${function%% *}
     # COMP_WORDS as readline splits the line: at blanks and word breaks
     # outside quotes, each break that is no blank a word of its own.
     COMP_WORDS=() word= q= i=

@@ -301,7 +301,8 @@ std::string render(rng &r, const std::string &w)
         return w;
     if (w.size() > 1 && r.chance(30)) {
         const size_t at = 1 + static_cast<size_t>(r.below(static_cast<int>(w.size()) - 1));
-        return quoted_piece(r, w.substr(0, at)) + quoted_piece(r, w.substr(at));
+        const std::string head = quoted_piece(r, w.substr(0, at)); // first: the same rows on every compiler
+        return head + quoted_piece(r, w.substr(at));
     }
     return quoted_piece(r, w);
 }
@@ -347,11 +348,14 @@ std::string some_word(rng &r, const table &t)
             return "--" + r.pick(o.names);
         if (form == 3 && !o.names.empty())
             return "--" + abbreviation(r, r.pick(o.names));
-        if (form == 4 && !o.names.empty())
-            return "--" + (r.chance(50) ? r.pick(o.names) : abbreviation(r, r.pick(o.names))) + "=" +
-                   (r.chance(20) ? "" : some_value(r, t));
-        if (form == 5)
-            return cluster(r, t, 4) + (r.chance(30) ? some_value(r, t) : "");
+        if (form == 4 && !o.names.empty()) {
+            const std::string name = r.chance(50) ? r.pick(o.names) : abbreviation(r, r.pick(o.names));
+            return "--" + name + "=" + (r.chance(20) ? "" : some_value(r, t));
+        }
+        if (form == 5) {
+            const std::string letters = cluster(r, t, 4);
+            return letters + (r.chance(30) ? some_value(r, t) : "");
+        }
         if (form == 6)
             return r.chance(50) ? "-Z" : "--zz";
         return cluster(r, t, 2);

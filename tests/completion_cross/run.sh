@@ -5,7 +5,8 @@
 # random tables and command lines, completed in the real shell, each
 # checked against the scan of the words the shell itself makes of the line.
 # OPTSCAN_CROSS_LINES (default 3000) sets how many lines, OPTSCAN_CROSS_SEED
-# (default 1) which.  Prints "skipped: ..." where the shell is missing.
+# (default 1) which; OPTSCAN_CROSS_EMULATOR runs CROSS, a program of
+# another target.  Prints "skipped: ..." where the shell is missing.
 set -u
 shell=$1 cross=$2 loaded=${3:-}
 count=${OPTSCAN_CROSS_LINES:-3000} seed=${OPTSCAN_CROSS_SEED:-1}
@@ -30,7 +31,7 @@ mkdir -p "$tmp/work/other dir/deeper" "$HOME" "$tmp/scripts" "$tmp/functions" "$
 # Names with blanks, one that begins with '-', one that is a value too, and
 # the file the lines' redirections write.
 : >"$tmp/work/a.txt" >"$tmp/work/sp ace.txt" >"$tmp/work/-dash" >"$tmp/work/log" >"$tmp/work/other dir/in.txt"
-"$cross" make "$shell" "$seed" "$count" "$tmp" || exit 1
+${OPTSCAN_CROSS_EMULATOR:-} "$cross" make "$shell" "$seed" "$count" "$tmp" || exit 1
 printf '#!/bin/sh\n' >"$tmp/bin/command"
 chmod +x "$tmp/bin/command"
 # Installed where the manual says; the shells load a command's completions
@@ -58,7 +59,7 @@ status=0
     complete "$tmp/rows" "$tmp/got" || status=$?
     POSIXLY_CORRECT=1 complete "$tmp/rows-posix" "$tmp/got-posix" || status=$?
 } 2>"$tmp/errors"
-"$cross" check "$shell${loaded:+ with bash-completion}" "$seed" "$count" "$tmp/files" "$tmp/got" "$tmp/got-posix"
+${OPTSCAN_CROSS_EMULATOR:-} "$cross" check "$shell${loaded:+ with bash-completion}" "$seed" "$count" "$tmp/files" "$tmp/got" "$tmp/got-posix"
 failed=$?
 if [[ -s $tmp/errors || $status != 0 ]]; then
     echo "$shell exited with $status, and wrote:"
