@@ -12,9 +12,9 @@ if [[ -n $framework ]]; then
     source "$framework"
     loader=$(complete -p -D) loader=${loader#* -F } loader=${loader%% *}
 else
-    while read -r name; do
-        source "$dir/scripts/$name"
-    done <"$dir/names"
+    # As ~/.bashrc would, each command's script before its first line.
+    loader() { source "$dir/scripts/$1"; }
+    loader=loader
 fi
 # compopt works only while readline completes; what it is asked is kept.
 compopt() { options+=" $*"; }

@@ -49,7 +49,17 @@ cd "$tmp/work" || exit 1
 # complete ROWS OUT: what the shell offers for each row.
 complete() {
     case $shell in
-    bash) bash --norc --noprofile "$here/bash.bash" "$tmp" "$1" ${loaded:+"$framework"} >"$2" ;;
+    bash)
+        # A bash that has run many completions slows down: a fresh one for
+        # each 2,000 rows.
+        rm -f "$1".part.*
+        split -l 2000 "$1" "$1".part.
+        : >"$2"
+        for part in "$1".part.*; do
+            [[ -e $part ]] || continue
+            bash --norc --noprofile "$here/bash.bash" "$tmp" "$part" ${loaded:+"$framework"} >>"$2" || return
+        done
+        ;;
     zsh) zsh -f "$here/zsh.zsh" "$tmp/functions" "$1" "$2" ;;
     fish) fish "$here/fish.fish" "$1" >"$2" ;;
     esac
