@@ -7,7 +7,8 @@
 // then a walk over the words before the cursor that reads them as the
 // scan will, look-ahead included, to decide what the word at the cursor
 // is: an option, the argument of one, or an operand.  The data is quoted
-// for the shell word by word, so that no text of the program's runs.
+// for the shell word by word, in ASCII alone, so that no text of the
+// program's runs, whatever the locale.
 #include "help.h"
 
 // C headers only: the library builds where the C runtime is all there is.
@@ -377,12 +378,15 @@ struct script {
                 quoted(w, sh, "", text, strlen(text), true);
             });
         // The ordering: '-' in order, '+' stop, the others permute, or stop
-        // where POSIXLY_CORRECT is set; e: names only written whole.
+        // where POSIXLY_CORRECT is set; e: names only written whole; pu: an
+        // unknown option is passed on, an operand.
         const char mark = optstring != nullptr ? optstring[0] : '\0';
         w.put(sh == fish ? "    set -l m " : "    local m=");
         w.put(mark == '-' ? "inorder\n" : mark == '+' ? "stop\n" : "permute\n");
         w.put(sh == fish ? "    set -l e " : "    local e=");
         w.put((flags & OPTSCAN_EXACT_NAMES) != 0 ? "1\n" : "0\n");
+        w.put(sh == fish ? "    set -l pu " : "    local pu=");
+        w.put((flags & OPTSCAN_PASS_UNKNOWN) != 0 ? "1\n" : "0\n");
     }
 };
 
@@ -398,7 +402,9 @@ struct script {
 // word at the cursor is then an option, the argument of pend's first (a
 // word that does not begin with '-'), an argument attached to its option,
 // or an operand.  A value that begins with '-' is offered attached alone:
-// separated, the scan would read it as an option.
+// separated, the scan would read it as an option.  With pu a word that
+// names an unknown option (not an ambiguous name) is an operand, which the
+// scan passes on.
 const char bash_walk[] = R"sh(
     # The line up to the cursor in words, as the shell reads them: quotes
     # and backslashes removed, and neither a redirection nor its target (r:
@@ -483,7 +489,7 @@ const char bash_walk[] = R"sh(
         ((i == last)) && break
         if ((!dd)) && [[ $x == -- ]]; then
             dd=1
-        elif ((!dd)) && [[ $x == -?* ]]; then
+        elif ((!dd)) && [[ $x == -?* ]] && ((!pu || j != -1)); then
             # A long name's argument is attached after '=', a letter's
             # when the letter does not end the word.
             [[ $x == --* ]] && { [[ $x == *=* ]] && p=0 || p=$((${#x} - 1)); }
@@ -602,7 +608,7 @@ const char zsh_walk[] = R"sh(
         ((i > last)) && break
         if ((!dd)) && [[ $x == -- ]]; then
             dd=1
-        elif ((!dd)) && [[ $x == -?* ]]; then
+        elif ((!dd)) && [[ $x == -?* ]] && ((!pu || j != 0)); then
             [[ $x == --* ]] && { [[ $x == *=* ]] && p=0 || p=$#x; }
             ((j > 0 && k[j] == 1 && p == $#x)) && pend+=($j)
         elif [[ $x == -* ]]; then
@@ -754,7 +760,7 @@ const char fish_walk[] = R"sh(
             set -l hits (string match -r -- '^\S+ \S+ \S+ '$name'$' $g)
             if not set -q hits[1]; and test $e = 0; and string match -q -- '--?*' "$y"
                 set hits (string match -r -- '^\S+ \S+ \S+ '$name'.*' $g)
-                if string match -qv -- (string split ' ' -- $hits[1])[1]' *' $hits
+                if set -q hits[1]; and string match -qv -- (string split ' ' -- $hits[1])[1]' *' $hits
                     set hits
                     set j -1
                 end
@@ -777,7 +783,7 @@ const char fish_walk[] = R"sh(
         test $i -gt $last; and break
         if test $dd = 0; and string match -q -- '--' "$x"
             set dd 1
-        else if test $dd = 0; and string match -q -- '-?*' "$x"
+        else if test $dd = 0; and string match -q -- '-?*' "$x"; and begin; test $pu = 0; or test $j != 0; end
             if test $j -gt 0; and test $k[$j] = 1
                 if string match -q -- '--*' "$x"
                     string match -q -- '*=*' "$x"; or set -a pend $j

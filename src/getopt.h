@@ -345,9 +345,9 @@ OPTSCAN_API int optscan_help(FILE *out, const char *optstring, const struct opti
 OPTSCAN_API int optscan_completion(FILE *out, const char *shell, const char *prog, const char *optstring,
                                    const struct option *table, const struct optscan_doc *docs) OPTSCAN_NOEXCEPT;
 /* Since 1.4.0: the same, for a program that scans with the flags of
- * optscan_setflags (OPTSCAN_EXACT_NAMES: the script completes no
- * abbreviation either); -1, having written nothing, for a bit it does not
- * know. */
+ * optscan_setflags (OPTSCAN_EXACT_NAMES: the script takes no abbreviation
+ * either; OPTSCAN_PASS_UNKNOWN: an unknown option is an operand); -1,
+ * having written nothing, for a bit it does not know. */
 OPTSCAN_API int optscan_completion_flags(FILE *out, const char *shell, const char *prog, const char *optstring,
                                          const struct option *table, const struct optscan_doc *docs,
                                          int flags) OPTSCAN_NOEXCEPT;
@@ -357,6 +357,20 @@ OPTSCAN_API int optscan_completion_flags(FILE *out, const char *shell, const cha
  * the library's, until the next call. */
 OPTSCAN_API const char *optscan_doc_check(const char *optstring, const struct option *table,
                                           const struct optscan_doc *docs) OPTSCAN_NOEXCEPT;
+
+/* The help and the docs' check of a wide table (since 1.4.0): the same
+ * rules over wchar_t, for a wmain program that scans with struct
+ * optscan_woption; the help is written to out in UTF-8. */
+struct optscan_wdoc {
+    const wchar_t *option; /* L"-o" or L"--output"; null ends the docs */
+    const wchar_t *arg;
+    const wchar_t *values;
+    const wchar_t *text;
+};
+OPTSCAN_API int optscan_whelp(FILE *out, const wchar_t *optstring, const struct optscan_woption *table,
+                              const struct optscan_wdoc *docs, int width) OPTSCAN_NOEXCEPT;
+OPTSCAN_API const wchar_t *optscan_wdoc_check(const wchar_t *optstring, const struct optscan_woption *table,
+                                              const struct optscan_wdoc *docs) OPTSCAN_NOEXCEPT;
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -282,6 +282,28 @@ TEST(DocCheck, RandomTablesAgainstTheWords)
         d.push_back({nullptr, nullptr, nullptr, nullptr});
         const char *got = optscan_doc_check(optstring.c_str(), t.data(), d.data());
         const std::string expected = expected_fault(optstring, t, d);
+        // The wide check of the same table, in wide strings, gives the same.
+        auto widen = [](const std::string &n) { return std::wstring(n.begin(), n.end()); };
+        const std::wstring woptstring = widen(optstring);
+        std::vector<std::wstring> wnames, wspelled;
+        for (const std::string &n : names)
+            wnames.push_back(widen(n));
+        for (const std::string &o : spelled)
+            wspelled.push_back(widen(o));
+        std::vector<optscan_woption> wt;
+        for (size_t i = 0; i < entries; ++i)
+            wt.push_back({wnames[i].c_str(), t[i].has_arg, t[i].flag, t[i].val});
+        wt.push_back({nullptr, 0, nullptr, 0});
+        std::vector<optscan_wdoc> wd;
+        for (const std::wstring &o : wspelled)
+            wd.push_back({o.c_str(), nullptr, nullptr, nullptr});
+        wd.push_back({nullptr, nullptr, nullptr, nullptr});
+        const wchar_t *wgot = optscan_wdoc_check(woptstring.c_str(), wt.data(), wd.data());
+        if ((wgot != nullptr ? std::wstring(wgot) : L"(null)") != widen(expected)) {
+            ADD_FAILURE() << "wide, round " << round << ", option string \"" << optstring << "\": expected "
+                          << expected;
+            ++failures;
+        }
         if ((got != nullptr ? std::string(got) : "(null)") != expected) {
             ADD_FAILURE() << "round " << round << ", option string \"" << optstring << "\", " << entries
                           << " entries, " << spelled.size() << " docs: got " << (got != nullptr ? got : "(null)")
@@ -627,6 +649,64 @@ TEST(Help, RandomTextsWrap)
             ++failures;
         }
     }
+}
+
+// The wide help and check: letters past ASCII and past the 16 bits of a
+// unit, names in other scripts, written in UTF-8 and wrapped by columns.
+TEST(Help, Wide)
+{
+    static const optscan_woption wtable[] = {
+        {L"gr\u00f6\u00dfe", required_argument, nullptr, L'\u00f6'},
+        {L"\u540d\u524d", optional_argument, nullptr, 0},
+        {L"clef", no_argument, nullptr, 0x1D11E},
+        {L"dry-run", no_argument, &f, 1},
+        {nullptr, 0, nullptr, 0},
+    };
+    const wchar_t *const wletters = L"\u00f6:\U0001D11Ev";
+    const optscan_wdoc wdocs[] = {
+        {L"-\u00f6", L"GR\u00d6SSE", nullptr, L"the size,\tin \u5b57 characters of two columns each"},
+        {L"--\u540d\u524d", L"\u540d", nullptr, L"\na name"},
+        {L"-\U0001D11E", nullptr, nullptr, L"the G clef"},
+        {L"-v", nullptr, nullptr, L"more"},
+        {L"--dry-run", nullptr, nullptr, L"nothing"},
+        {nullptr, nullptr, nullptr, nullptr},
+    };
+    EXPECT_EQ(optscan_wdoc_check(wletters, wtable, wdocs), nullptr);
+    const optscan_wdoc missing[] = {{L"-\u00f6", nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}};
+    const wchar_t *fault = optscan_wdoc_check(wletters, wtable, missing);
+    EXPECT_EQ(fault != nullptr ? std::wstring(fault) : L"(null)", L"-\U0001D11E"); // the letters first
+    const optscan_wdoc twice[] = {{L"-\u00f6", nullptr, nullptr, nullptr},
+                                  {L"--\u540d\u524d", nullptr, nullptr, nullptr},
+                                  {L"--clef", nullptr, nullptr, nullptr},
+                                  {L"-v", nullptr, nullptr, nullptr},
+                                  {L"--dry-run", nullptr, nullptr, nullptr},
+                                  {L"-\U0001D11E", nullptr, nullptr, nullptr},
+                                  {nullptr, nullptr, nullptr, nullptr}};
+    fault = optscan_wdoc_check(wletters, wtable, twice);
+    EXPECT_EQ(fault != nullptr ? std::wstring(fault) : L"(null)", L"-\U0001D11E");
+
+    const std::string path = out_path();
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(optscan_whelp(out, wletters, wtable, wdocs, 40), 0);
+    std::fclose(out);
+    std::string got;
+    if (std::FILE *in = std::fopen(path.c_str(), "rb")) {
+        char chunk[512];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            got.append(chunk, n);
+        std::fclose(in);
+    }
+    std::remove(path.c_str());
+    // The longest synopsis, 18 columns in 24 bytes; 字 two columns, 𝄞 one.
+    EXPECT_EQ(got, "  -\xc3\xb6, --gr\xc3\xb6\xc3\x9f" "e=GR\xc3\x96SSE  the size, in \xe5\xad\x97\n"
+                   "                      characters of two\n"
+                   "                      columns each\n"
+                   "      --\xe5\x90\x8d\xe5\x89\x8d[=\xe5\x90\x8d]\n"
+                   "                      a name\n"
+                   "  -\xf0\x9d\x84\x9e, --clef          the G clef\n"
+                   "  -v                  more\n"
+                   "      --dry-run       nothing\n");
 }
 
 // A failed write gives -1: a stream opened for reading takes none, and a

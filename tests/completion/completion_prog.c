@@ -1,8 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /* Writes the completion script of a fixed table: completion_prog SHELL
- * [PROG [+|0|e|p]], for the shells' tests; with "+", its option string
+ * [PROG [+|0|e|u|p]], for the shells' tests; with "+", its option string
  * selects stop mode, with "0" the program has no options at all, with "e"
- * it scans with exact names, with "p" it has only the option below.  Its options are one of each kind the
+ * it scans with exact names, with "u" in stop mode passing unknown options
+ * on, with "p" it has only the option below.  Its options are one of each kind the
  * scripts tell apart, two names of one option (mode, modus) and two of
  * one that a name abbreviates together (color, colour), one name twice
  * (dry, the second entry its letter's), values that begin with '-', and
@@ -63,12 +64,13 @@ int main(int argc, char **argv)
 {
     const char *prog = argc > 2 ? argv[2] : "prog";
     const char *mode = argc > 3 ? argv[3] : "";
-    const char *optstring = strcmp(mode, "+") == 0 ? "+m:vo:c::d:x:l:y:" : "m:vo:c::d:x:l:y:";
+    const int unknown = strcmp(mode, "u") == 0;
+    const char *optstring = strcmp(mode, "+") == 0 || unknown ? "+m:vo:c::d:x:l:y:" : "m:vo:c::d:x:l:y:";
     const int none = strcmp(mode, "0") == 0;
-    const int flags = strcmp(mode, "e") == 0 ? OPTSCAN_EXACT_NAMES : 0;
+    const int flags = strcmp(mode, "e") == 0 ? OPTSCAN_EXACT_NAMES : unknown ? OPTSCAN_PASS_UNKNOWN : 0;
     const int payload = strcmp(mode, "p") == 0;
     if (argc < 2) {
-        fputs("usage: completion_prog SHELL [PROG [+|0|e|p]]\n", stderr);
+        fputs("usage: completion_prog SHELL [PROG [+|0|e|u|p]]\n", stderr);
         return 2;
     }
     if (payload ? optscan_completion(stdout, argv[1], prog, "k:", payload_table, payload_docs) != 0

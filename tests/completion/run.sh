@@ -5,13 +5,18 @@
 # manual says, and compares the candidates (and, where the shell shows
 # them, the description of the first); bash sources it as ~/.bashrc would,
 # or with the bash-completion package, which loads it from its directory.
+# SHELL "readline" types the rows of readline.txt into an interactive bash,
+# driven from zsh, whose readline inserts the bash script's reply.
 # Prints the rows that differ, and "skipped: ..." where the shell is missing.
 set -u
 shell=$1 program=$2 loaded=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 [[ -x $program ]] || { echo "no program $program"; exit 1; }
-command -v "$shell" >/dev/null || { echo "skipped: $shell is not installed"; exit 0; }
+script_shell=$shell driver=$shell
+[[ $shell == readline ]] && script_shell=bash driver=zsh
+command -v bash >/dev/null && command -v "$driver" >/dev/null ||
+    { echo "skipped: $driver is not installed"; exit 0; }
 framework=/usr/share/bash-completion/bash_completion
 if [[ -n $loaded && ! -e $framework ]]; then
     echo "skipped: the bash-completion package is not installed"
@@ -35,11 +40,11 @@ chmod +x "$tmp/bin/prog" "$tmp/bin/x-y.z+" "$tmp/bin/sudo"
 export PATH=$tmp/bin:$PATH
 cd "$tmp/work" || exit 1
 
-# complete NAME ROWS [+|0|e]: the rows for the script of NAME, installed where
+# complete NAME ROWS [+|0|e|u]: the rows for the script of NAME, installed where
 # the manual says; the shells load a command's completions when the
 # command exists.
 complete() {
-    "$program" "$shell" "$1" ${3:+"$3"} >"$tmp/script" || return
+    "$program" "$script_shell" "$1" ${3:+"$3"} >"$tmp/script" || return
     cp "$tmp/script" "$tmp/functions/_$1"
     cp "$tmp/script" "$XDG_CONFIG_HOME/fish/completions/$1.fish"
     cp "$tmp/script" "$XDG_DATA_HOME/bash-completion/completions/$1"
@@ -47,6 +52,7 @@ complete() {
     bash) bash --norc --noprofile "$here/bash.bash" "$tmp/script" "$2" ${loaded:+"$framework"} ;;
     zsh) zsh -f "$here/zsh.zsh" "$tmp/functions" "$2" ;;
     fish) fish "$here/fish.fish" "$2" ;;
+    readline) zsh -f "$here/readline.zsh" "$tmp/script" "$2" ;;
     esac
 }
 grep -hv '^#' "$here/rows.txt" >"$tmp/rows"
@@ -57,21 +63,33 @@ printf '%s\n' 'prog -|' 'prog --|' 'prog |-dash a.txt b.txt fast/ sub/' 'prog --
 # With exact names, no abbreviation is a name.
 printf '%s\n' 'prog --mod |-dash a.txt b.txt fast/ sub/' 'prog --mode |fast slow' 'prog --mo=|' \
     'prog --mo|--mode= --modus=' 'prog --dir -m |fast/ sub/' 'prog --di -m |fast slow' >"$tmp/exact"
+# In stop mode, passing unknown options on: one is an operand, which ends
+# the scan; an ambiguous name is no unknown one.
+printf '%s\n' 'prog -q -m |-dash a.txt b.txt fast/ sub/' 'prog -vq -m |-dash a.txt b.txt fast/ sub/' \
+    'prog --nope -m |-dash a.txt b.txt fast/ sub/' 'prog --nope=1 -|-dash' 'prog -mq -d |fast/ sub/' \
+    'prog --ver -m |fast slow' 'prog -v -m |fast slow' >"$tmp/unknown"
 # fish completes the command after sudo with its own rules for sudo, which
 # bash and zsh leave to the bash-completion package or to their own.
 : >"$tmp/sudo"
 [[ $shell == fish ]] && printf '%s\n' 'sudo prog -m |fast slow' >"$tmp/sudo"
+if [[ $shell == readline ]]; then
+    grep -hv '^#' "$here/readline.txt" >"$tmp/rows"
+    : >"$tmp/stop" >"$tmp/named" >"$tmp/none" >"$tmp/exact" >"$tmp/unknown" >"$tmp/sudo"
+fi
 status=0
 {
     complete prog "$tmp/rows" || status=$?
-    complete prog "$tmp/stop" + || status=$?
-    POSIXLY_CORRECT=1 complete prog "$tmp/stop" || status=$?
-    complete x-y.z+ "$tmp/named" || status=$?
-    complete prog "$tmp/none" 0 || status=$?
-    complete prog "$tmp/exact" e || status=$?
+    if [[ $shell != readline ]]; then
+        complete prog "$tmp/stop" + || status=$?
+        POSIXLY_CORRECT=1 complete prog "$tmp/stop" || status=$?
+        complete x-y.z+ "$tmp/named" || status=$?
+        complete prog "$tmp/none" 0 || status=$?
+        complete prog "$tmp/exact" e || status=$?
+        complete prog "$tmp/unknown" u || status=$?
+    fi
     [[ -s $tmp/sudo ]] && { complete prog "$tmp/sudo" || status=$?; }
 } >"$tmp/got" 2>"$tmp/errors"
-cat "$tmp/rows" "$tmp/stop" "$tmp/stop" "$tmp/named" "$tmp/none" "$tmp/exact" "$tmp/sudo" >"$tmp/wanted"
+cat "$tmp/rows" "$tmp/stop" "$tmp/stop" "$tmp/named" "$tmp/none" "$tmp/exact" "$tmp/unknown" "$tmp/sudo" >"$tmp/wanted"
 
 # Each row: its candidates, sorted, and the description where the row
 # gives one and the shell shows one.

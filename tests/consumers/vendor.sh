@@ -49,8 +49,9 @@ fail() {
 # What the library's objects may leave to the C library, beside the
 # compiler's own helpers and a sanitizer's hooks: output to stderr and its
 # file, string and memory functions, the environment, the stream's lock,
-# and for the wide lines the encoding and, on Windows, the console.
-allowed='^(__imp_)?(fwrite|fflush|_?fileno|_?write|stderr|__acrt_iob_func|__iob_func|_impure_ptr|strcmp|strncmp|strcspn|strlen|memchr|memmove|memcpy|memset|getenv|flockfile|funlockfile|_lock_file|_unlock_file|wcslen|wcrtomb|_get_osfhandle|GetConsoleMode|WriteConsoleW)$'
+# for the wide lines the encoding and, on Windows, the console, and for
+# the help the width of a terminal or console.
+allowed='^(__imp_)?(fwrite|fflush|_?fileno|_?write|stderr|__acrt_iob_func|__iob_func|_impure_ptr|strcmp|strncmp|strcspn|strlen|memchr|memmove|memcpy|memset|getenv|flockfile|funlockfile|_lock_file|_unlock_file|wcslen|wcrtomb|_get_osfhandle|GetConsoleMode|WriteConsoleW|ioctl|GetConsoleScreenBufferInfo)$'
 helpers='^(__aeabi_[a-z0-9]+|__stack_chk_(fail|guard)|__chkstk_ms|__(u?(div|mod)|ashl|ashr|lshr|mul)[sdt]i3|_GLOBAL_OFFSET_TABLE_|__(a|ub|t|hwa|m)san_[A-Za-z0-9_]+|__sanitizer_[A-Za-z0-9_]+)$'
 only_c_library() {
     $nm --defined-only "$@" | awk 'NF == 3 { print $3 }' | sort -u >defined.names
