@@ -21,8 +21,9 @@
 // OPTSCAN_CROSS_REPORT=1 prints the disagreements and still succeeds.
 // OPTSCAN_CROSS_LEAVE_OUT, a list of escapes, redirections, duplicates,
 // dash-values, value-dirs, wrappers (a line that starts with sudo, in zsh
-// and fish, whose own completions hand the rest on) and exact-names (a
-// program that scans with OPTSCAN_EXACT_NAMES), makes rows without them, to tell which of
+// and fish, whose own completions hand the rest on), exact-names and
+// pass-unknown (a program that scans with OPTSCAN_EXACT_NAMES or with
+// OPTSCAN_PASS_UNKNOWN), makes rows without them, to tell which of
 // them a disagreement needs.
 
 #include <optscan/getopt.h>
@@ -83,7 +84,7 @@ enum ordering { permute, stop, inorder, posix };
 
 struct table {
     ordering mode;
-    bool exact; // scanned with OPTSCAN_EXACT_NAMES
+    int flags;  // of the scan: OPTSCAN_EXACT_NAMES, OPTSCAN_PASS_UNKNOWN
     std::string optstring;
     std::vector<opt> opts;
     std::vector<std::string> entry_names; // the table's entries, in order
@@ -148,7 +149,8 @@ table make_table(rng &r, int k)
             value_pool.push_back(v);
     table t;
     t.mode = static_cast<ordering>(k % 4);
-    t.exact = r.chance(20) && !left_out("exact-names");
+    t.flags = (r.chance(20) && !left_out("exact-names") ? OPTSCAN_EXACT_NAMES : 0) |
+              (r.chance(15) && !left_out("pass-unknown") ? OPTSCAN_PASS_UNKNOWN : 0);
     const int n = 2 + r.below(6);
     std::vector<std::string> free_names = name_pool;
     std::string free_letters = letter_pool;
@@ -404,7 +406,7 @@ int make(const std::string &shell, std::uint64_t seed, int count, const std::str
         std::FILE *f = std::fopen(path.c_str(), "w");
         if (f == nullptr || optscan_completion_flags(f, shell.c_str(), prog.c_str(), t.optstring.c_str(),
                                                      t.longopts.data(), t.docs.data(),
-                                                     t.exact ? OPTSCAN_EXACT_NAMES : 0) != 0) {
+                                                     t.flags) != 0) {
             std::cerr << "cross: no script " << path << '\n';
             return 1;
         }
@@ -484,7 +486,7 @@ taker scan(const table &t, const std::vector<std::string> &words)
         unsetenv("POSIXLY_CORRECT");
     optscan_state st = OPTSCAN_STATE_INIT;
     st.opterr = 0;
-    optscan_setflags(&st, t.exact ? OPTSCAN_EXACT_NAMES : 0);
+    optscan_setflags(&st, t.flags);
     taker got{-1, -1, 0, false};
     for (;;) {
         int index = -1;
@@ -532,7 +534,8 @@ std::string describe_table(const table &t)
 {
     std::ostringstream s;
     s << "optstring \"" << t.optstring << "\"" << (t.mode == posix ? " with POSIXLY_CORRECT" : "")
-      << (t.exact ? " with exact names" : "") << ", entries";
+      << (t.flags & OPTSCAN_EXACT_NAMES ? " with exact names" : "")
+      << (t.flags & OPTSCAN_PASS_UNKNOWN ? " passing unknown options on" : "") << ", entries";
     for (size_t i = 0; i < t.entry_names.size(); ++i) {
         const opt &o = t.opts[static_cast<size_t>(t.entry_opt[i])];
         s << " {" << t.entry_names[i] << "," << o.has_arg << ",";
@@ -618,6 +621,10 @@ int check(const std::string &shell, std::uint64_t seed, int count, const std::st
                 }
                 allowed.push_back(some);
                 allowed.push_back(some_case);
+                // Passed on whole for the unknown letters typed on, the
+                // word of known ones is completed as it is.
+                if (t.flags & OPTSCAN_PASS_UNKNOWN && cursor.size() > 1 && cursor[1] != '-')
+                    allowed.push_back({cursor});
                 if (eq != std::string::npos)
                     allowed.push_back(after);
             } else {
