@@ -711,7 +711,12 @@ const char fish_walk[] = R"sh(
                 set tok ''
             end
             continue
-        else if contains -- $c '<' '>'; and string match -qr -- '^[0-9]*$|^&$' "$tok"
+        else if contains -- $c '<' '>'
+            # Digits before a redirection are its descriptor; another word
+            # ends there.
+            if test -n "$tok"; and not string match -qr -- '^[0-9]*$|^&$' "$tok"
+                set -a r $rt
+            end
             set tok ''
             set rt 1
             set op 1
