@@ -16,8 +16,10 @@
 // The rule checked: the appended text is an option's argument exactly when
 // the candidates are that option's values (only those that do not begin
 // with '-' for a separate word) or files or directories, with what stands
-// before the argument in the word; an operand gets files.  FILES lists
-// the working directory, a directory with a trailing '/'.
+// before the argument in the word, those that start as the text typed
+// of it; an operand gets files.  Where the shell's own matching decides
+// (no value or name starts so), a line is left unchecked.  FILES lists
+// the working directory and its "other dir", a directory with a '/'.
 // OPTSCAN_CROSS_REPORT=1 prints the disagreements and still succeeds.
 // OPTSCAN_CROSS_LEAVE_OUT, a list of escapes, redirections, duplicates,
 // dash-values, value-dirs, wrappers (a line that starts with sudo, in zsh
