@@ -587,11 +587,22 @@ int check(const std::string &shell, std::uint64_t seed, int count, const std::st
         // fish's sudo completion hands its remaining words on joined by
         // blanks, unescaped: a word that is empty or holds a character its
         // tokenizer reads as quoting, expansion or a separator no longer
-        // stands for itself, and the shell completes another line.
+        // stands for itself; a redirection loses its operator, and its
+        // target becomes a word; and a word before the cursor's that
+        // looks like a group of sudo's options with e (edit) in it makes
+        // sudo's completion offer files, not the command's.  The shell
+        // then completes another line.
+        const auto sudo_e = [](const std::string &w) {
+            return w.size() > 1 && w[0] == '-' && w.find('e') != std::string::npos &&
+                   std::all_of(w.begin() + 1, w.end(),
+                               [](char c) { return (c >= 'A' && c <= 'z') || (c >= '0' && c <= '9'); });
+        };
         if (shell == "fish" && line.size() != row.line.size() &&
-            std::any_of(row.words.begin(), row.words.end(), [](const std::string &w) {
-                return w.empty() || w.find_first_of(" \t\n'\"\\$*?~%{}()[];|&<>#^") != std::string::npos;
-            })) {
+            (row.line.find_first_of("<>") != std::string::npos ||
+             std::any_of(row.words.begin(), row.words.end() - 1, sudo_e) ||
+             std::any_of(row.words.begin(), row.words.end(), [](const std::string &w) {
+                 return w.empty() || w.find_first_of(" \t\n'\"\\$*?~%{}()[];|&<>#^") != std::string::npos;
+             }))) {
             ++rejoined;
             continue;
         }
@@ -690,7 +701,7 @@ int check(const std::string &shell, std::uint64_t seed, int count, const std::st
     std::cout << shell << ": " << results.size() << " lines, " << checked << " checked, " << skipped
               << " where the shell's own matching decides, ";
     if (rejoined != 0)
-        std::cout << rejoined << " after sudo whose words fish re-joins, ";
+        std::cout << rejoined << " after sudo that fish's sudo completion changes, ";
     std::cout << failed << " disagree\n";
     if (results.empty())
         return 1;
