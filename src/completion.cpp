@@ -735,6 +735,16 @@ const char fish_walk[] = R"sh(
         end
         set ws $kept
     end
+    # A wrapper that hands the rest of its line on (sudo, env) may leave its
+    # own words before the program's: the program's words start at the
+    # first whose last path component is the program's name, or at the
+    # first word where none is.
+    for i in (seq (count $ws))
+        if test "x"(string replace -r -- '.*/' '' "$ws[$i]") = "x$me"
+            set ws $ws[$i..-1]
+            break
+        end
+    end
     set -l last (count $ws)
     set -a ws "$cur"
     set -l stop 0
@@ -909,6 +919,12 @@ extern "C" int optscan_completion_flags(FILE *out, const char *shell_name, const
         w.put("() {\n");
     }
     script{w, sh, optstring, table, docs, flags}.data();
+    // fish: the program's name, to find its word after a wrapper's.
+    if (sh == fish) {
+        w.put("    set -l me ");
+        quoted(w, sh, "", prog);
+        w.put('\n');
+    }
     w.put(sh == bash ? bash_walk : sh == zsh ? zsh_walk : fish_walk);
     w.put('\n');
     if (sh == bash) {

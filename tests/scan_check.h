@@ -409,8 +409,33 @@ inline name_match match_name(const std::vector<long_entry> &t, const std::string
     return m;
 }
 
+// The characters of a name as a narrow scan compares them: a valid
+// sequence of UTF-8 (no overlong form, no surrogate, nothing past
+// 0x10FFFF) is one, any other byte one of its own, apart from every
+// character.
+inline std::vector<std::uint32_t> name_characters(const std::string &s)
+{
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const std::size_t need = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
+        std::uint32_t cp = need == 1 ? b : need == 2 ? b & 0x1Fu : need == 3 ? b & 0x0Fu : b & 0x07u;
+        bool whole = need != 0 && i + need <= s.size();
+        for (std::size_t k = 1; whole && k < need; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            whole = (c & 0xC0) == 0x80;
+            cp = cp << 6 | (c & 0x3Fu);
+        }
+        whole = whole && !(need == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) &&
+                !(need == 4 && (cp < 0x10000 || cp > 0x10FFFF));
+        out.push_back(whole ? cp : 0x110000u + b);
+        i += whole ? need : 1;
+    }
+    return out;
+}
+
 // Edit distance with adjacent swaps (optimal string alignment), unbounded.
-inline std::size_t edit_distance(const std::string &a, const std::string &b)
+inline std::size_t edit_distance(const std::vector<std::uint32_t> &a, const std::vector<std::uint32_t> &b)
 {
     std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
     for (std::size_t i = 0; i <= a.size(); ++i)
@@ -427,18 +452,21 @@ inline std::size_t edit_distance(const std::string &a, const std::string &b)
 }
 
 // The one name (one listed twice counts once) within 1 or 2 edits and
-// nearer than the written name is long; "" when there is none or several.
-// Names over 64 bytes are not compared.
+// nearer than the written name is long, both counted in characters; ""
+// when there is none or several.  Names over 64 characters are not
+// compared.
 inline std::string suggestion(const std::vector<long_entry> &t, const std::string &name)
 {
     std::string close_name;
-    if (name.size() > 64)
+    const std::vector<std::uint32_t> written = name_characters(name);
+    if (written.size() > 64)
         return close_name;
     for (const long_entry &e : t) {
-        if (e.name.size() > 64)
+        const std::vector<std::uint32_t> listed = name_characters(e.name);
+        if (listed.size() > 64)
             continue;
-        const std::size_t d = edit_distance(name, e.name);
-        if (d < 1 || d > 2 || d >= name.size() || e.name == close_name)
+        const std::size_t d = edit_distance(written, listed);
+        if (d < 1 || d > 2 || d >= written.size() || e.name == close_name)
             continue;
         if (!close_name.empty())
             return "";

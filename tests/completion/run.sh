@@ -69,9 +69,13 @@ printf '%s\n' 'prog -q -m |-dash a.txt b.txt fast/ sub/' 'prog -vq -m |-dash a.t
     'prog --nope -m |-dash a.txt b.txt fast/ sub/' 'prog --nope=1 -|-dash' 'prog -mq -d |fast/ sub/' \
     'prog --ver -m |fast slow' 'prog -v -m |fast slow' >"$tmp/unknown"
 # fish completes the command after sudo with its own rules for sudo, which
-# bash and zsh leave to the bash-completion package or to their own.
+# bash and zsh leave to the bash-completion package or to their own: the
+# program's words start at its name, after sudo's own options, and a later
+# word of the same name is an argument.
 : >"$tmp/sudo"
-[[ $shell == fish ]] && printf '%s\n' 'sudo prog -m |fast slow' >"$tmp/sudo"
+[[ $shell == fish ]] && printf '%s\n' 'sudo prog -m |fast slow' 'sudo -u root prog -v -m |fast slow' \
+    'sudo prog -d prog -m |fast slow' 'sudo -E prog -d prog |-dash a.txt b.txt fast/ sub/' \
+    'sudo ../bin/prog -vm |fast slow' 'sudo prog "-m" f|fast' 'sudo prog -m fast |-dash a.txt b.txt fast/ sub/' >"$tmp/sudo"
 if [[ $shell == readline ]]; then
     grep -hv '^#' "$here/readline.txt" >"$tmp/rows"
     : >"$tmp/stop" >"$tmp/named" >"$tmp/none" >"$tmp/exact" >"$tmp/unknown" >"$tmp/sudo"

@@ -573,7 +573,7 @@ int check(const std::string &shell, std::uint64_t seed, int count, const std::st
     }
     std::vector<result> results = read_results(got), more = read_results(got_posix);
     results.insert(results.end(), more.begin(), more.end());
-    int checked = 0, failed = 0, skipped = 0;
+    int checked = 0, failed = 0, skipped = 0, rejoined = 0;
     for (const result &row : results) {
         const std::string line = row.line.rfind("sudo ", 0) == 0 ? row.line.substr(5) : row.line;
         const size_t blank = line.find(' ');
@@ -582,6 +582,28 @@ int check(const std::string &shell, std::uint64_t seed, int count, const std::st
             row.words.back().size() < 2 || row.words.back().compare(row.words.back().size() - 2, 2, "qq") != 0) {
             std::cout << shell << ": no words for the row \"" << row.line << "\"\n";
             ++failed;
+            continue;
+        }
+        // fish's sudo completion hands its remaining words on joined by
+        // blanks, unescaped: a word that is empty or holds a character its
+        // tokenizer reads as quoting, expansion or a separator no longer
+        // stands for itself; a redirection loses its operator, and its
+        // target becomes a word; and a word before the cursor's that
+        // looks like a group of sudo's options with e (edit) in it makes
+        // sudo's completion offer files, not the command's.  The shell
+        // then completes another line.
+        const auto sudo_e = [](const std::string &w) {
+            return w.size() > 1 && w[0] == '-' && w.find('e') != std::string::npos &&
+                   std::all_of(w.begin() + 1, w.end(),
+                               [](char c) { return (c >= 'A' && c <= 'z') || (c >= '0' && c <= '9'); });
+        };
+        if (shell == "fish" && line.size() != row.line.size() &&
+            (row.line.find_first_of("<>") != std::string::npos ||
+             std::any_of(row.words.begin(), row.words.end() - 1, sudo_e) ||
+             std::any_of(row.words.begin(), row.words.end(), [](const std::string &w) {
+                 return w.empty() || w.find_first_of(" \t\n'\"\\$*?~%{}()[];|&<>#^") != std::string::npos;
+             }))) {
+            ++rejoined;
             continue;
         }
         const table &t = tables[k];
@@ -677,7 +699,10 @@ int check(const std::string &shell, std::uint64_t seed, int count, const std::st
         }
     }
     std::cout << shell << ": " << results.size() << " lines, " << checked << " checked, " << skipped
-              << " where the shell's own matching decides, " << failed << " disagree\n";
+              << " where the shell's own matching decides, ";
+    if (rejoined != 0)
+        std::cout << rejoined << " after sudo that fish's sudo completion changes, ";
+    std::cout << failed << " disagree\n";
     if (results.empty())
         return 1;
     const char *report = std::getenv("OPTSCAN_CROSS_REPORT");

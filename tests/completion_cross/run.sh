@@ -33,6 +33,9 @@ mkdir -p "$tmp/work/other dir/deeper" "$HOME" "$tmp/scripts" "$tmp/functions" "$
 : >"$tmp/work/a.txt" >"$tmp/work/sp ace.txt" >"$tmp/work/-dash" >"$tmp/work/log" >"$tmp/work/other dir/in.txt"
 ${OPTSCAN_CROSS_EMULATOR:-} "$cross" make "$shell" "$seed" "$count" "$tmp" || exit 1
 printf '#!/bin/sh\n' >"$tmp/bin/command"
+# fish loads its completion for sudo, which hands the rest of the line on,
+# only where a sudo command exists.
+ln -s command "$tmp/bin/sudo"
 chmod +x "$tmp/bin/command"
 # Installed where the manual says; the shells load a command's completions
 # when the command exists.
