@@ -1225,6 +1225,17 @@ call<Char> make_call(state_of<Char> *st, int argc, Char *const argv[], const Cha
     return call<Char>{*st, argc, const_cast<Char **>(argv), optstring, table, long_only, nullptr};
 }
 
+// The long-option functions of one character type, which differ only in
+// long_only: one copy of their scan, out of line, where getopt's is
+// inlined into its entry point.
+template <class Char>
+NOINLINE int run_long(state_of<Char> *st, int argc, Char *const argv[], const Char *optstring,
+                      const table_of<Char> *table, int *longindex, bool long_only)
+{
+    call<Char> c = make_call<Char>(st, argc, argv, optstring, table, long_only);
+    return run<Char, true>(c, longindex);
+}
+
 // Sets the flags of a state's scan, as optscan_setflags says.  With the
 // pass flag, the scan passes options on from its next call (see restart).
 template <class Char> int set_flags(scan_state<Char> &s, int flags)
@@ -1283,15 +1294,13 @@ extern "C" int optscan_getopt(optscan_state *st, int argc, char *const argv[], c
 extern "C" int optscan_getopt_long(optscan_state *st, int argc, char *const argv[], const char *optstring,
                                    const struct option *longopts, int *longindex) noexcept
 {
-    call<char> c = make_call<char>(st, argc, argv, optstring, longopts, false);
-    return run<char, true>(c, longindex);
+    return run_long<char>(st, argc, argv, optstring, longopts, longindex, false);
 }
 
 extern "C" int optscan_getopt_long_only(optscan_state *st, int argc, char *const argv[], const char *optstring,
                                         const struct option *longopts, int *longindex) noexcept
 {
-    call<char> c = make_call<char>(st, argc, argv, optstring, longopts, true);
-    return run<char, true>(c, longindex);
+    return run_long<char>(st, argc, argv, optstring, longopts, longindex, true);
 }
 
 // The same over wchar_t elements.  A compiler that gives each function a
@@ -1320,16 +1329,14 @@ extern "C" int optscan_wgetopt(optscan_wstate *st, int argc, wchar_t *const argv
 extern "C" int optscan_wgetopt_long(optscan_wstate *st, int argc, wchar_t *const argv[], const wchar_t *optstring,
                                     const optscan_woption *longopts, int *longindex) noexcept
 {
-    call<wchar_t> c = make_call<wchar_t>(st, argc, argv, optstring, longopts, false);
-    return run<wchar_t, true>(c, longindex);
+    return run_long<wchar_t>(st, argc, argv, optstring, longopts, longindex, false);
 }
 
 extern "C" int optscan_wgetopt_long_only(optscan_wstate *st, int argc, wchar_t *const argv[],
                                          const wchar_t *optstring, const optscan_woption *longopts,
                                          int *longindex) noexcept
 {
-    call<wchar_t> c = make_call<wchar_t>(st, argc, argv, optstring, longopts, true);
-    return run<wchar_t, true>(c, longindex);
+    return run_long<wchar_t>(st, argc, argv, optstring, longopts, longindex, true);
 }
 
 // The entry point that the scanner objects of the 1.0 header call from
