@@ -215,7 +215,7 @@ template <class Char, bool Long> COLD int report_letter(const call<Char> &c, int
 template <class Char, bool Long>
 COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact);
 template <class Char, bool Long>
-INLINE void record(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact);
+INLINE void record(const call<Char> &c, int i, int kind, size_t start, size_t end, int fact);
 template <class Char> const Char *lookup(const Char *optstring, int letter);
 const char *lookup(const char *optstring, int letter);
 template <class Char> INLINE Char *look_ahead(const call<Char> &c);
@@ -303,10 +303,10 @@ template <class Char, bool Long> INLINE int run(call<Char> &c, int *longindex)
     state_of<Char> &st = c.st;
     scan_state<Char> &s = c.s();
     int result = go_on;
+    if (c.optstring == nullptr) // before restart, which hands the call on as it is
+        c.optstring = chars<Char>::empty();
     if (st.optreset != 0 || c.argv != s.prev_argv || c.argc != s.prev_argc)
         result = restart<Char, Long>(passed(c));
-    if (c.optstring == nullptr)
-        c.optstring = chars<Char>::empty();
     if (result == go_on)
         result = pass<Char, Long>(c);
     // With no element, not even argv[0] is there to read, and optind is 0.
@@ -360,10 +360,7 @@ template <class Char, bool Long> NOINLINE int restart(const call<Char> &c)
     const auto pass_on = passer<Char, Long>::get();
     if (pass_on == nullptr)
         return go_on;
-    call<Char> own = c;
-    if (own.optstring == nullptr)
-        own.optstring = chars<Char>::empty();
-    return pass_on(own);
+    return pass_on(c);
 }
 
 // The vector is tested here, once per scan.  A null argv[0] is only a
@@ -603,18 +600,14 @@ optscan_report &thread_report() { return last; }
 
 // A problem with the option that takes units start to end of the element at
 // the scan position: its report, and its line unless opterr is 0.  fact is
-// the letter of a letter's problem, else the entry matched or -1.  e is
-// the element the call read, at the scan position or, once that moved past
-// a missing argument, in front of it; it stands where the call leaves it,
-// since the vector moves only ahead of an element being read.
+// the letter of a letter's problem, else the entry matched or -1.  i is
+// the index of the element the call read.
 template <class Char, bool Long>
-INLINE void record(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact)
+INLINE void record(const call<Char> &c, int i, int kind, size_t start, size_t end, int fact)
 {
     optscan_report &r = thread_report();
     const bool letter = kind == OPTSCAN_UNKNOWN_LETTER || kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
-    int i = least(c.s().argv_index, c.argc - 1);
-    while (c.argv[i] != e)
-        --i;
+    const Char *const e = c.argv[i];
     r = optscan_report{kind, i, start, end, 0, 1, letter ? fact : 0, letter ? -1 : fact, -1,
                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     chars<Char>::prog(r) = c.argv[0];
@@ -632,10 +625,16 @@ INLINE void record(const call<Char> &c, const Char *e, int kind, size_t start, s
         say<Long>(r, e);
 }
 
+// The same for the element e, at the scan position or, once that moved
+// past a missing argument, in front of it; it stands where the call leaves
+// it, since the vector moves only ahead of an element being read.
 template <class Char, bool Long>
 COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact)
 {
-    record<Char, Long>(c, e, kind, start, end, fact);
+    int i = least(c.s().argv_index, c.argc - 1);
+    while (c.argv[i] != e)
+        --i;
+    record<Char, Long>(c, i, kind, start, end, fact);
 }
 
 // A letter's problem, the letter at the scan position: reported from what
@@ -644,14 +643,14 @@ COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, siz
 // leaves optopt '?'.
 template <class Char, bool Long> COLD int report_letter(const call<Char> &c, int kind, int letter)
 {
-    const Char *const e = c.argv[c.s().argv_index];
+    const int i = c.s().argv_index;
     size_t width;
-    chars<Char>::letter(e, c.s().opt_offset, width);
+    chars<Char>::letter(c.argv[i], c.s().opt_offset, width);
     // getopt has no other problem: its record is written here.
     if constexpr (Long)
-        report<Char, Long>(c, e, kind, c.s().opt_offset, c.s().opt_offset + width, letter);
+        report<Char, Long>(c, c.argv[i], kind, c.s().opt_offset, c.s().opt_offset + width, letter);
     else
-        record<Char, Long>(c, e, kind, c.s().opt_offset, c.s().opt_offset + width, letter);
+        record<Char, Long>(c, i, kind, c.s().opt_offset, c.s().opt_offset + width, letter);
     c.st.optopt = letter != chars<Char>::none ? letter : '?';
     increment_index(c);
     return '?';
