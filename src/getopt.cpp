@@ -213,7 +213,7 @@ template <class Char, bool Long> void stop_ahead(const call<Char> &c);
 template <class Char, bool Long> INLINE int pass(call<Char> &c);
 template <class Char, bool Long> COLD int report_letter(const call<Char> &c, int kind, int letter);
 template <class Char, bool Long>
-COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact);
+COLD void report(const call<Char> &c, int i, int kind, size_t start, size_t end, int fact);
 template <class Char, bool Long>
 INLINE void record(const call<Char> &c, int i, int kind, size_t start, size_t end, int fact);
 template <class Char> const Char *lookup(const Char *optstring, int letter);
@@ -601,7 +601,9 @@ optscan_report &thread_report() { return last; }
 // A problem with the option that takes units start to end of the element at
 // the scan position: its report, and its line unless opterr is 0.  fact is
 // the letter of a letter's problem, else the entry matched or -1.  i is
-// the index of the element the call read.
+// the index of the element the call read, the scan position as the call
+// found it: it stands there when the call leaves it, even past a missing
+// argument, since the vector moves only ahead of an element being read.
 template <class Char, bool Long>
 INLINE void record(const call<Char> &c, int i, int kind, size_t start, size_t end, int fact)
 {
@@ -625,15 +627,10 @@ INLINE void record(const call<Char> &c, int i, int kind, size_t start, size_t en
         say<Long>(r, e);
 }
 
-// The same for the element e, at the scan position or, once that moved
-// past a missing argument, in front of it; it stands where the call leaves
-// it, since the vector moves only ahead of an element being read.
+// The same out of line, for every problem of the long-option functions.
 template <class Char, bool Long>
-COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact)
+COLD void report(const call<Char> &c, int i, int kind, size_t start, size_t end, int fact)
 {
-    int i = least(c.s().argv_index, c.argc - 1);
-    while (c.argv[i] != e)
-        --i;
     record<Char, Long>(c, i, kind, start, end, fact);
 }
 
@@ -648,7 +645,7 @@ template <class Char, bool Long> COLD int report_letter(const call<Char> &c, int
     chars<Char>::letter(c.argv[i], c.s().opt_offset, width);
     // getopt has no other problem: its record is written here.
     if constexpr (Long)
-        report<Char, Long>(c, c.argv[i], kind, c.s().opt_offset, c.s().opt_offset + width, letter);
+        report<Char, Long>(c, i, kind, c.s().opt_offset, c.s().opt_offset + width, letter);
     else
         record<Char, Long>(c, i, kind, c.s().opt_offset, c.s().opt_offset + width, letter);
     c.st.optopt = letter != chars<Char>::none ? letter : '?';
@@ -844,11 +841,12 @@ template <class Char> bool exact_names(const call<Char> &c) { return (c.s().mode
 // succeeds.
 template <class Char> int long_result(call<Char> &c, int dashes, size_t len, const found &m)
 {
-    Char *written = c.argv[c.s().argv_index]; // with its dashes
+    const int index = c.s().argv_index;
+    Char *written = c.argv[index]; // with its dashes
     Char *const rest = written + dashes + len; // '=' or the end
     const size_t at = static_cast<size_t>(dashes), end = at + len;
     if (m.index < 0) {
-        report<Char, true>(c, written, m.ambiguous ? OPTSCAN_AMBIGUOUS_NAME : OPTSCAN_UNKNOWN_NAME, at, end, -1);
+        report<Char, true>(c, index, m.ambiguous ? OPTSCAN_AMBIGUOUS_NAME : OPTSCAN_UNKNOWN_NAME, at, end, -1);
         c.st.optopt = 0;
         increment_index(c);
         return '?';
@@ -859,7 +857,7 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
     const bool takes_one = required || o.has_arg == optional_argument; // any other value: none
     if (*rest == '=') {
         if (!takes_one) {
-            report<Char, true>(c, written, OPTSCAN_NAME_TAKES_NO_ARGUMENT, at, end, m.index);
+            report<Char, true>(c, index, OPTSCAN_NAME_TAKES_NO_ARGUMENT, at, end, m.index);
             c.st.optopt = o.val;
             increment_index(c);
             return '?';
@@ -870,7 +868,7 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
     }
     increment_index(c);
     if (c.st.optarg == nullptr && required) {
-        report<Char, true>(c, written, OPTSCAN_NAME_NEEDS_ARGUMENT, at, end, m.index);
+        report<Char, true>(c, index, OPTSCAN_NAME_NEEDS_ARGUMENT, at, end, m.index);
         c.st.optopt = o.val;
         return '?';
     }
