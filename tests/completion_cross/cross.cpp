@@ -30,6 +30,8 @@
 
 #include <optscan/getopt.h>
 
+#include "../platform.h" // set_env, unset_env
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -483,9 +485,9 @@ taker scan(const table &t, const std::vector<std::string> &words)
     const char *last = store.back().data();
     const size_t len = words.back().size();
     if (t.mode == posix)
-        setenv("POSIXLY_CORRECT", "1", 1);
+        platform::set_env("POSIXLY_CORRECT", "1");
     else
-        unsetenv("POSIXLY_CORRECT");
+        platform::unset_env("POSIXLY_CORRECT");
     optscan_state st = OPTSCAN_STATE_INIT;
     st.opterr = 0;
     optscan_setflags(&st, t.flags);
@@ -508,7 +510,7 @@ taker scan(const table &t, const std::vector<std::string> &words)
         else if (t.by_letter(c) >= 0)
             got = {t.by_letter(c), -1, static_cast<size_t>(st.optarg - last), false};
     }
-    unsetenv("POSIXLY_CORRECT");
+    platform::unset_env("POSIXLY_CORRECT");
     return got;
 }
 
