@@ -177,7 +177,9 @@ enum : int { marker_met = 1, marker_passed = 2 };
 // table entry matched, on its way out.
 template <class Char> struct call {
     state_of<Char> &st; // optarg, optopt and opterr are read and written in place
-    scan_state<Char> &s;
+    // The scan's own part of the state: found from st, so that a call
+    // carries one register less.
+    scan_state<Char> &s() const { return st.private_; }
     int argc;
     Char **argv;
     const Char *optstring;
@@ -211,10 +213,12 @@ template <class Char> INLINE void reset(scan_state<Char> &s, Char **argv, int ar
 template <class Char, bool Long> int pass_unknown(const call<Char> &c);
 template <class Char, bool Long> reading read(const call<Char> &c, const Char *e, size_t at);
 template <class Char, bool Long> void stop_ahead(const call<Char> &c);
-template <class Char, bool Long> inline int pass(call<Char> &c);
-template <class Char, bool Long> COLD void report_letter(const call<Char> &c, int kind, int letter);
+template <class Char, bool Long> INLINE int pass(call<Char> &c);
+template <class Char, bool Long> COLD int report_letter(const call<Char> &c, int kind, int letter);
 template <class Char, bool Long>
-COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact);
+COLD void report(const call<Char> &c, int i, int kind, size_t start, size_t end, int fact);
+template <class Char, bool Long>
+INLINE void record(const call<Char> &c, int i, int kind, size_t start, size_t end, int fact);
 template <class Char> const Char *lookup(const Char *optstring, int letter);
 const char *lookup(const char *optstring, int letter);
 template <class Char> INLINE Char *look_ahead(const call<Char> &c);
@@ -260,12 +264,12 @@ template <class Char> INLINE Char *elem(const call<Char> &c, int i) { return i <
 // for walking to it again.
 template <class Char> int end_from(const call<Char> &c, int i)
 {
-    if ((c.s.mode & ends_at_argc) != 0)
+    if ((c.s().mode & ends_at_argc) != 0)
         return c.argc;
     while (elem(c, i) != nullptr)
         ++i;
     if (i == c.argc)
-        c.s.mode |= ends_at_argc;
+        c.s().mode |= ends_at_argc;
     return i;
 }
 
@@ -286,10 +290,10 @@ template <class Char> int decide_mode(const Char *optstring)
 
 template <class Char> NOINLINE int mode(const call<Char> &c)
 {
-    int m = c.s.mode & ordering_bits;
+    int m = c.s().mode & ordering_bits;
     if (m == undecided) {
         m = decide_mode(c.optstring);
-        c.s.mode |= m;
+        c.s().mode |= m;
     }
     return m;
 }
@@ -301,12 +305,12 @@ template <class Char> NOINLINE int mode(const call<Char> &c)
 template <class Char, bool Long> INLINE int run(call<Char> &c, int *longindex)
 {
     state_of<Char> &st = c.st;
-    scan_state<Char> &s = c.s;
+    scan_state<Char> &s = c.s();
     int result = go_on;
+    if (c.optstring == nullptr) // before restart, which hands the call on as it is
+        c.optstring = chars<Char>::empty();
     if (st.optreset != 0 || c.argv != s.prev_argv || c.argc != s.prev_argc)
         result = restart<Char, Long>(passed(c));
-    if (c.optstring == nullptr)
-        c.optstring = chars<Char>::empty();
     if (result == go_on)
         result = pass<Char, Long>(c);
     // With no element, not even argv[0] is there to read, and optind is 0.
@@ -349,7 +353,7 @@ template <class Char, bool Long> typename passer<Char, Long>::reader passer<Char
 // of a scan that passes options on, which reads its elements first.
 template <class Char, bool Long> NOINLINE int restart(const call<Char> &c)
 {
-    scan_state<Char> &s = c.s;
+    scan_state<Char> &s = c.s();
     Char **const scanned = (s.mode & passing) != 0 ? tagged(s.prev_argv) : s.prev_argv;
     if (c.st.optreset != 0 || c.argv != scanned || c.argc != s.prev_argc) {
         c.st.optreset = 0;
@@ -360,10 +364,7 @@ template <class Char, bool Long> NOINLINE int restart(const call<Char> &c)
     const auto pass_on = passer<Char, Long>::get();
     if (pass_on == nullptr)
         return go_on;
-    call<Char> own = c;
-    if (own.optstring == nullptr)
-        own.optstring = chars<Char>::empty();
-    return pass_on(own);
+    return pass_on(c);
 }
 
 // The vector is tested here, once per scan.  A null argv[0] is only a
@@ -400,7 +401,7 @@ template <class Char> INLINE void reset(scan_state<Char> &s, Char **argv, int ar
 // scan must not end in front of an element already used.
 template <class Char, bool Long> int pass_unknown(const call<Char> &c)
 {
-    scan_state<Char> &s = c.s;
+    scan_state<Char> &s = c.s();
     c.st.optarg = nullptr;
     for (;;) {
         Char *const e = elem(c, s.argv_index);
@@ -460,7 +461,7 @@ template <class Char, bool Long> int pass_unknown(const call<Char> &c)
 // reported, as ever.
 template <class Char, bool Long> reading read(const call<Char> &c, const Char *e, size_t at)
 {
-    const bool pass_on = (c.s.mode >> flag_shift & OPTSCAN_PASS_UNKNOWN) != 0;
+    const bool pass_on = (c.s().mode >> flag_shift & OPTSCAN_PASS_UNKNOWN) != 0;
     size_t width;
     if (Long && at == 1 && (e[1] == '-' || c.long_only)) {
         const int dashes = e[1] == '-' ? 2 : 1;
@@ -492,7 +493,7 @@ template <class Char, bool Long> reading read(const call<Char> &c, const Char *e
 // Behind the marker, or once stuck, look_ahead decides alone.
 template <class Char, bool Long> void stop_ahead(const call<Char> &c)
 {
-    scan_state<Char> &s = c.s;
+    scan_state<Char> &s = c.s();
     int i = s.argv_index2 < s.argv_index ? s.argv_index : s.argv_index2;
     const Char *e = elem(c, i);
     if (e == nullptr || (i > s.argv_index && e[0] == '-') || s.dashdash != 0)
@@ -508,9 +509,9 @@ template <class Char, bool Long> void stop_ahead(const call<Char> &c)
 // One call from the start of a pass to its result.  The look-ahead, the
 // rotation, the environment and the long names are kept out of line: most
 // calls return a letter, and they should not pay in registers for the rest.
-template <class Char, bool Long> inline int pass(call<Char> &c)
+template <class Char, bool Long> INLINE int pass(call<Char> &c)
 {
-    scan_state<Char> &s = c.s;
+    scan_state<Char> &s = c.s();
     Char *e;
     c.st.optarg = nullptr;
     for (;;) {
@@ -550,12 +551,8 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
     size_t width; // units of the letter
     const int letter = chars<Char>::letter(e, at, width);
     const Char *place = lookup(c.optstring, letter); // the letter in the option string
-    if (place == nullptr) {
-        report_letter<Char, Long>(passed(c), OPTSCAN_UNKNOWN_LETTER, letter);
-        c.st.optopt = letter != chars<Char>::none ? letter : '?';
-        increment_index(c);
-        return '?';
-    }
+    if (place == nullptr)
+        return report_letter<Char, Long>(passed(c), OPTSCAN_UNKNOWN_LETTER, letter);
     const bool more = e[at + width] != '\0'; // the element goes on after the letter
     if (place[width] != ':') {
         if (more)
@@ -566,12 +563,8 @@ template <class Char, bool Long> inline int pass(call<Char> &c)
     }
     const bool required = place[width + 1] != ':';
     Char *const arg = more ? e + at + width : required ? look_ahead(c) : nullptr;
-    if (arg == nullptr && required) {
-        c.st.optopt = letter;
-        report_letter<Char, Long>(passed(c), OPTSCAN_LETTER_NEEDS_ARGUMENT, letter);
-        increment_index(c);
-        return '?';
-    }
+    if (arg == nullptr && required)
+        return report_letter<Char, Long>(passed(c), OPTSCAN_LETTER_NEEDS_ARGUMENT, letter);
     increment_index(c);
     c.st.optarg = arg;
     return letter;
@@ -611,18 +604,16 @@ optscan_report &thread_report() { return last; }
 
 // A problem with the option that takes units start to end of the element at
 // the scan position: its report, and its line unless opterr is 0.  fact is
-// the letter of a letter's problem, else the entry matched or -1.  e is
-// the element the call read, at the scan position or, once that moved past
-// a missing argument, in front of it; it stands where the call leaves it,
-// since the vector moves only ahead of an element being read.
+// the letter of a letter's problem, else the entry matched or -1.  i is
+// the index of the element the call read, the scan position as the call
+// found it: it stands there when the call leaves it, even past a missing
+// argument, since the vector moves only ahead of an element being read.
 template <class Char, bool Long>
-COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, size_t end, int fact)
+INLINE void record(const call<Char> &c, int i, int kind, size_t start, size_t end, int fact)
 {
     optscan_report &r = thread_report();
     const bool letter = kind == OPTSCAN_UNKNOWN_LETTER || kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
-    int i = least(c.s.argv_index, c.argc - 1);
-    while (c.argv[i] != e)
-        --i;
+    const Char *const e = c.argv[i];
     r = optscan_report{kind, i, start, end, 0, 1, letter ? fact : 0, letter ? -1 : fact, -1,
                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     chars<Char>::prog(r) = c.argv[0];
@@ -640,14 +631,30 @@ COLD void report(const call<Char> &c, const Char *e, int kind, size_t start, siz
         say<Long>(r, e);
 }
 
-// A letter's problem, the letter at the scan position: reported from what
-// the state holds, so that the common path keeps no more than the letter.
-template <class Char, bool Long> COLD void report_letter(const call<Char> &c, int kind, int letter)
+// The same out of line, for every problem of the long-option functions.
+template <class Char, bool Long>
+COLD void report(const call<Char> &c, int i, int kind, size_t start, size_t end, int fact)
 {
-    const Char *const e = c.argv[c.s.argv_index];
+    record<Char, Long>(c, i, kind, start, end, fact);
+}
+
+// A letter's problem, the letter at the scan position: reported from what
+// the state holds, so that the common path keeps no more than the letter;
+// the call then ends here, past the element.  A unit that is no letter
+// leaves optopt '?'.
+template <class Char, bool Long> COLD int report_letter(const call<Char> &c, int kind, int letter)
+{
+    const int i = c.s().argv_index;
     size_t width;
-    chars<Char>::letter(e, c.s.opt_offset, width);
-    report<Char, Long>(c, e, kind, c.s.opt_offset, c.s.opt_offset + width, letter);
+    chars<Char>::letter(c.argv[i], c.s().opt_offset, width);
+    // getopt has no other problem: its record is written here.
+    if constexpr (Long)
+        report<Char, Long>(c, i, kind, c.s().opt_offset, c.s().opt_offset + width, letter);
+    else
+        record<Char, Long>(c, i, kind, c.s().opt_offset, c.s().opt_offset + width, letter);
+    c.st.optopt = letter != chars<Char>::none ? letter : '?';
+    increment_index(c);
+    return '?';
 }
 
 // The first letter of the option string that is this one, or null; it
@@ -682,7 +689,7 @@ const char *lookup(const char *optstring, int letter)
 // one that begins with '-' and stays on it for the rest of the scan.
 template <class Char> INLINE Char *look_ahead(const call<Char> &c)
 {
-    scan_state<Char> &s = c.s;
+    scan_state<Char> &s = c.s();
     if (s.argv_index2 < s.argv_index)
         s.argv_index2 = s.argv_index;
     const Char *e = elem(c, s.argv_index2);
@@ -712,7 +719,7 @@ template <class Char> INLINE Char *look_ahead(const call<Char> &c)
 // scanned.
 template <class Char> INLINE void increment_index(const call<Char> &c)
 {
-    scan_state<Char> &s = c.s;
+    scan_state<Char> &s = c.s();
     if (s.argv_index < s.argv_index2) {
         const Char *e;
         do
@@ -769,7 +776,7 @@ template <class Char> void rotate(Char **first, Char **mid, Char **last)
 // has reached the set-aside operands, so that nothing is left to scan.
 template <class Char> NOINLINE int permute_argv_once(const call<Char> &c)
 {
-    scan_state<Char> &s = c.s;
+    scan_state<Char> &s = c.s();
     Char **argv = c.argv;
     const int first = s.argv_index;
     // The set-aside operands stand in front of the vector's end, where
@@ -829,7 +836,7 @@ template <class Char> bool long_option(call<Char> &c, const Char *e, int &result
 }
 
 // OPTSCAN_EXACT_NAMES: a name matches only when written whole.
-template <class Char> bool exact_names(const call<Char> &c) { return (c.s.mode >> flag_shift & OPTSCAN_EXACT_NAMES) != 0; }
+template <class Char> bool exact_names(const call<Char> &c) { return (c.s().mode >> flag_shift & OPTSCAN_EXACT_NAMES) != 0; }
 
 // The element at the scan position as the long option m: the whole element
 // is used up, whatever the outcome.  The argument follows the letters'
@@ -838,11 +845,12 @@ template <class Char> bool exact_names(const call<Char> &c) { return (c.s.mode >
 // succeeds.
 template <class Char> int long_result(call<Char> &c, int dashes, size_t len, const found &m)
 {
-    Char *written = c.argv[c.s.argv_index]; // with its dashes
+    const int index = c.s().argv_index;
+    Char *written = c.argv[index]; // with its dashes
     Char *const rest = written + dashes + len; // '=' or the end
     const size_t at = static_cast<size_t>(dashes), end = at + len;
     if (m.index < 0) {
-        report<Char, true>(c, written, m.ambiguous ? OPTSCAN_AMBIGUOUS_NAME : OPTSCAN_UNKNOWN_NAME, at, end, -1);
+        report<Char, true>(c, index, m.ambiguous ? OPTSCAN_AMBIGUOUS_NAME : OPTSCAN_UNKNOWN_NAME, at, end, -1);
         c.st.optopt = 0;
         increment_index(c);
         return '?';
@@ -853,7 +861,7 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
     const bool takes_one = required || o.has_arg == optional_argument; // any other value: none
     if (*rest == '=') {
         if (!takes_one) {
-            report<Char, true>(c, written, OPTSCAN_NAME_TAKES_NO_ARGUMENT, at, end, m.index);
+            report<Char, true>(c, index, OPTSCAN_NAME_TAKES_NO_ARGUMENT, at, end, m.index);
             c.st.optopt = o.val;
             increment_index(c);
             return '?';
@@ -864,7 +872,7 @@ template <class Char> int long_result(call<Char> &c, int dashes, size_t len, con
     }
     increment_index(c);
     if (c.st.optarg == nullptr && required) {
-        report<Char, true>(c, written, OPTSCAN_NAME_NEEDS_ARGUMENT, at, end, m.index);
+        report<Char, true>(c, index, OPTSCAN_NAME_NEEDS_ARGUMENT, at, end, m.index);
         c.st.optopt = o.val;
         return '?';
     }
@@ -1258,7 +1266,18 @@ call<Char> make_call(state_of<Char> *st, int argc, Char *const argv[], const Cha
 {
     // The vector is the caller's to reorder: permute mode moves its pointers,
     // never the strings, as the standard interface allows.
-    return call<Char>{*st, st->private_, argc, const_cast<Char **>(argv), optstring, table, long_only, nullptr};
+    return call<Char>{*st, argc, const_cast<Char **>(argv), optstring, table, long_only, nullptr};
+}
+
+// The long-option functions of one character type, which differ only in
+// long_only: one copy of their scan, out of line, where getopt's is
+// inlined into its entry point.
+template <class Char>
+NOINLINE int run_long(state_of<Char> *st, int argc, Char *const argv[], const Char *optstring,
+                      const table_of<Char> *table, int *longindex, bool long_only)
+{
+    call<Char> c = make_call<Char>(st, argc, argv, optstring, table, long_only);
+    return run<Char, true>(c, longindex);
 }
 
 // Sets the flags of a state's scan, as optscan_setflags says.  With the
@@ -1319,15 +1338,13 @@ extern "C" int optscan_getopt(optscan_state *st, int argc, char *const argv[], c
 extern "C" int optscan_getopt_long(optscan_state *st, int argc, char *const argv[], const char *optstring,
                                    const struct option *longopts, int *longindex) noexcept
 {
-    call<char> c = make_call<char>(st, argc, argv, optstring, longopts, false);
-    return run<char, true>(c, longindex);
+    return run_long<char>(st, argc, argv, optstring, longopts, longindex, false);
 }
 
 extern "C" int optscan_getopt_long_only(optscan_state *st, int argc, char *const argv[], const char *optstring,
                                         const struct option *longopts, int *longindex) noexcept
 {
-    call<char> c = make_call<char>(st, argc, argv, optstring, longopts, true);
-    return run<char, true>(c, longindex);
+    return run_long<char>(st, argc, argv, optstring, longopts, longindex, true);
 }
 
 // The same over wchar_t elements.  A compiler that gives each function a
@@ -1356,16 +1373,14 @@ extern "C" int optscan_wgetopt(optscan_wstate *st, int argc, wchar_t *const argv
 extern "C" int optscan_wgetopt_long(optscan_wstate *st, int argc, wchar_t *const argv[], const wchar_t *optstring,
                                     const optscan_woption *longopts, int *longindex) noexcept
 {
-    call<wchar_t> c = make_call<wchar_t>(st, argc, argv, optstring, longopts, false);
-    return run<wchar_t, true>(c, longindex);
+    return run_long<wchar_t>(st, argc, argv, optstring, longopts, longindex, false);
 }
 
 extern "C" int optscan_wgetopt_long_only(optscan_wstate *st, int argc, wchar_t *const argv[],
                                          const wchar_t *optstring, const optscan_woption *longopts,
                                          int *longindex) noexcept
 {
-    call<wchar_t> c = make_call<wchar_t>(st, argc, argv, optstring, longopts, true);
-    return run<wchar_t, true>(c, longindex);
+    return run_long<wchar_t>(st, argc, argv, optstring, longopts, longindex, true);
 }
 
 // The entry point that the scanner objects of the 1.0 header call from

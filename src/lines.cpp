@@ -105,13 +105,14 @@ line<wchar_t> &line<wchar_t>::letter(int l)
 
 #if defined(_WIN32)
 // The runtime tells a file's translation mode only by setting another:
-// _setmode returns the mode it replaces, and names each of the wide and
-// UTF-8 modes _O_WTEXT, so that no call tells _O_U8TEXT from _O_U16TEXT
-// (a duplicate of the file, _dup, starts in _O_TEXT under Wine).  The mode
+// _setmode returns the mode it replaces.  A runtime that names the wide
+// and UTF-8 modes apart gets its own back; one that names each of them
+// _O_WTEXT (Wine's) tells no call _O_U8TEXT from _O_U16TEXT (a duplicate
+// of the file, _dup, starts in _O_TEXT under Wine), and gets _O_U8TEXT
+// back, the one a file of text is set to: a file in _O_U16TEXT (not a
+// console, which is asked first) is left in _O_U8TEXT there.  The mode
 // set is _O_TEXT, which most streams have, so that theirs never changes;
-// _O_BINARY is put back at once, and a wide mode as _O_U8TEXT, the one a
-// file of text is set to; a file in _O_U16TEXT (not a console, which is
-// asked first) is left in _O_U8TEXT.  The stream's lock keeps its other
+// any other is put back at once.  The stream's lock keeps its other
 // writers out meanwhile; a write to the same file by another stream or by
 // _write from another thread in between would be translated as _O_TEXT.
 form form_of(FILE *f)
@@ -130,7 +131,7 @@ form form_of(FILE *f)
     const int was = _setmode(fd, _O_TEXT);
     const bool wide = was != -1 && (was & (_O_WTEXT | _O_U16TEXT | _O_U8TEXT)) != 0;
     if (was != -1 && was != _O_TEXT)
-        _setmode(fd, wide ? _O_U8TEXT : was);
+        _setmode(fd, was == _O_WTEXT ? _O_U8TEXT : was);
     UNLOCK_STREAM(f);
     return wide ? form::wide : form::bytes;
 }

@@ -30,7 +30,7 @@
 
 #include <optscan/getopt.h>
 
-#include "../platform.h" // set_env, unset_env: the environment on each platform
+#include "../platform.h" // set_env, unset_env
 
 #include <algorithm>
 #include <cctype>
