@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # wrapper.c, which passes on what it does not know: started as a process,
 # the program it starts (show_args.c) must get exactly the elements the
-# wrapper does not know, in their order; and the README's command line for
-# it must print what the README shows.  A target without processes (bare
+# wrapper does not know, in their order; and the command line of its guide
+# (doc/wrappers.md) must print what the guide shows.  A target without processes (bare
 # metal) starts no program.
 enable_language(C)
 if(CMAKE_SYSTEM_NAME STREQUAL "Generic")
@@ -52,17 +52,17 @@ else()
                      -P ${exact_output})
 endif()
 
-# The README's "$ ./wrapper ..." line and the lines it prints.
-file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+# The guide's "$ ./wrapper ..." line and the lines it prints.
+file(READ ${PROJECT_SOURCE_DIR}/doc/wrappers.md readme)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/wrappers.md)
 string(REGEX MATCH "```\n\\$ \\./wrapper ([^\n]*)\n([^`]*)```" shown "${readme}")
 if(NOT shown)
-    message(FATAL_ERROR "README.md: no \"$ ./wrapper ...\" example with its output")
+    message(FATAL_ERROR "doc/wrappers.md: no \"$ ./wrapper ...\" example with its output")
 endif()
 separate_arguments(readme_args UNIX_COMMAND "${CMAKE_MATCH_1}")
 string(REPLACE "\n" "${nl}" readme_out "${CMAKE_MATCH_2}")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/readme_wrapper.out "${readme_out}")
-add_test(NAME example.wrapper.readme
+add_test(NAME example.wrapper.guide
          COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:wrapper> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
                  "-DARGS=${readme_args}" -DOUT=${CMAKE_CURRENT_BINARY_DIR}/readme_wrapper.out
                  -DERR=${CMAKE_CURRENT_BINARY_DIR}/wrapper.err -DSTATUS=0 -DWINE_PATH=${wine_path}

@@ -63,36 +63,10 @@ foreach(feature IN ITEMS none _POSIX_C_SOURCE=200809L _XOPEN_SOURCE=700 _DEFAULT
     endforeach()
 endforeach()
 
-# The program's elements of the README's first example, and the two
-# diagnostics that an unknown letter and a missing argument add.
-file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
-set(n 0)
-while(TRUE)
-    string(FIND "${readme}" "```c\n" at)
-    if(at EQUAL -1)
-        break()
-    endif()
-    math(EXPR at "${at} + 5")
-    string(SUBSTRING "${readme}" ${at} -1 readme)
-    string(FIND "${readme}" "```" end)
-    string(SUBSTRING "${readme}" 0 ${end} code)
-    if(code MATCHES "int main")
-        math(EXPR n "${n} + 1")
-        file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/readme_${n}.c "${code}")
-        add_executable(readme_${n} ${CMAKE_CURRENT_BINARY_DIR}/readme_${n}.c)
-        target_link_libraries(readme_${n} PRIVATE optscan::optscan)
-        set_target_properties(readme_${n} PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
-    endif()
-endwhile()
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/readme_1.out "output out\r\nverbose\r\noperand in\r\n")
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/readme_1.err
-     "@PROG@: invalid option -- x\r\n@PROG@: option requires an argument -- o\r\n")
-add_test(NAME readme.first_example
-         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:readme_1> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-                 "-DARGS=-o;-v;out;in;-x;-o" -DOUT=${CMAKE_CURRENT_BINARY_DIR}/readme_1.out
-                 -DERR=${CMAKE_CURRENT_BINARY_DIR}/readme_1.err -DSTATUS=0 -DWINE_PATH=${wine_path}
-                 -P ${CMAKE_CURRENT_SOURCE_DIR}/exact-output.cmake)
+# The C programs of the README and the guides, and the README's first
+# example with its exact output.
+set(DOCS_CXX OFF)
+include(${CMAKE_CURRENT_LIST_DIR}/docs.cmake)
 
 # The program `test` as a process, by the GoogleTest driver of every other
 # target: built for Windows by MinGW-w64, which has a C++ library, it starts

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # The library copied into another project's tree and built with plain cl
-# commands, as the README says (cl's spelling, which clang-cl takes), and
+# commands, as doc/using.md says (cl's spelling, which clang-cl takes), and
 # the programs run through EMULATOR: third_party/optscan/ for scan.c, and
 # the header as the program's own <getopt.h> in compat/ for own_getopt.c,
 # the C library's <unistd.h> before and after.  SRC is the source tree,

@@ -108,15 +108,15 @@ if(WIN32)
     endforeach()
 endif()
 
-# The README's wmain example, built as a wide program of its own on Windows
-# and run with the command line the README gives after it: its standard
-# output must be the lines the README shows.
+# The guide's wmain example (doc/wide.md), built as a wide program of its
+# own on Windows and run with the command line the guide gives after it:
+# its standard output must be the lines the guide shows.
 if(WIN32)
-    file(READ ${PROJECT_SOURCE_DIR}/README.md readme_text)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+    file(READ ${PROJECT_SOURCE_DIR}/doc/wide.md readme_text)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/wide.md)
     string(FIND "${readme_text}" "int wmain(" at)
     if(at EQUAL -1)
-        message(FATAL_ERROR "README.md: no wmain example")
+        message(FATAL_ERROR "doc/wide.md: no wmain example")
     endif()
     string(SUBSTRING "${readme_text}" 0 ${at} before)
     string(FIND "${before}" "```c\n" start REVERSE)
@@ -127,7 +127,7 @@ if(WIN32)
     string(SUBSTRING "${rest}" ${end} -1 rest)
     string(REGEX MATCH "```\n> prog ([^\n]*)\n([^`]*)```" shown "${rest}")
     if(NOT shown)
-        message(FATAL_ERROR "README.md: no \"> prog ...\" output after the wmain example")
+        message(FATAL_ERROR "doc/wide.md: no \"> prog ...\" output after the wmain example")
     endif()
     separate_arguments(readme_args UNIX_COMMAND "${CMAKE_MATCH_1}")
     string(REPLACE "\n" "${nl}" readme_out "${CMAKE_MATCH_2}")
@@ -142,7 +142,7 @@ if(WIN32)
     elseif(MSVC)
         target_link_options(readme_wmain PRIVATE /ENTRY:wmainCRTStartup)
     endif()
-    add_test(NAME readme.wmain_example
+    add_test(NAME docs.wmain_example
              COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:readme_wmain>
                      "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" "-DARGS=${readme_args}"
                      -DOUT=${CMAKE_CURRENT_BINARY_DIR}/readme_wmain.out

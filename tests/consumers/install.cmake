@@ -24,6 +24,9 @@ foreach(f IN ITEMS ${library}
                    ${LIBDIR}/cmake/optscan/optscanConfigVersion.cmake
                    ${LIBDIR}/cmake/optscan/optscan-${KIND}-targets.cmake
                    ${DOCDIR}/LICENSE ${DOCDIR}/README.md ${DOCDIR}/CHANGELOG.md
+                   ${DOCDIR}/doc/building.md ${DOCDIR}/doc/using.md ${DOCDIR}/doc/scanner.md
+                   ${DOCDIR}/doc/wrappers.md ${DOCDIR}/doc/wide.md ${DOCDIR}/doc/help-and-completions.md
+                   ${DOCDIR}/doc/diagnostics.md ${DOCDIR}/doc/windows.md ${DOCDIR}/doc/platforms.md
                    ${LIBDIR}/pkgconfig/optscan.pc
                    ${MANDIR}/man3/optscan.3
                    ${MANDIR}/man3/optscan_getopt.3

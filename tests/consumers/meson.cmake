@@ -120,7 +120,7 @@ if(SHARED)
     endforeach()
     if(NOT type STREQUAL "static library")
         message(FATAL_ERROR "with the parent's -Ddefault_library=shared the subproject's library is a ${type}, "
-                            "not the static one the README says")
+                            "not the static one doc/using.md says")
     endif()
 elseif(NOT installed MATCHES "^[^;]*/scan_c(\\.exe)?$")
     message(FATAL_ERROR "the project's install holds ${installed}, not its program scan_c alone")

@@ -3,7 +3,7 @@
 # target whose C runtime has no C++ library (the msvc presets): the
 # installed package, add_subdirectory of the source tree, both kinds in one
 # prefix, the library without the standard names and the one with the
-# forwarding <getopt.h>, each through its CMake package, and the README's
+# forwarding <getopt.h>, each through its CMake package, and the guide's
 # Windows steps.  pkg-config is not among them: these programs are linked
 # by lld-link, which takes no pkg-config flags.
 include(GNUInstallDirs)

@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 # program of another target, EXE_SUFFIX ends its name; WORK_DIR takes the
 # programs.  VERSION, when given, is the version the package must have
 # (the consumer version.c checks the library's).  STATIC ON links the
-# static library of a prefix that has both kinds as the README says, with
+# static library of a prefix that has both kinds as doc/using.md says, with
 # `pkg-config --cflags` and the archive in `pkg-config --variable=libdir`
 # (-l would take the shared one), and runs the programs without the shared
 # one in reach; a PACKAGE NAME-static gives the static library by its own

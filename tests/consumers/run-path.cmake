@@ -1,17 +1,20 @@
 # SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
-# The README's "Installed programs and the shared library", as a user
-# types it: its project (the first example as app.c, the source tree
+# "Installed programs and the shared library" of doc/using.md, as a user
+# types it: its project (the README's first example as app.c, the source tree
 # SOURCE_DIR as app/optscan) and its command lines, each run by sh in
 # WORK_DIR as it stands, without LD_LIBRARY_PATH.  MODE add_subdirectory
 # takes the project as shown; MODE find_package puts find_package in place
-# of add_subdirectory, as the README says, with the shared library
-# installed in PREFIX (the README's $PREFIX).  The installed program must
-# print the first example's lines.  The same without the README's run path
+# of add_subdirectory, as the guide says, with the shared library
+# installed in PREFIX (the guide's $PREFIX).  The installed program must
+# print the first example's lines.  The same without the guide's run path
 # (its CMAKE_INSTALL_RPATH line, or -DCMAKE_INSTALL_RPATH_USE_LINK_PATH=ON)
-# must not start: else this check would pass with any README.
-set(readme_file ${SOURCE_DIR}/README.md)
-file(READ ${readme_file} readme)
+# must not start: else this check would pass with any guide.
+# The README, for its first example, and the guide.
+set(readme_file "${SOURCE_DIR}/README.md and ${SOURCE_DIR}/doc/using.md")
+file(READ ${SOURCE_DIR}/README.md readme)
+file(READ ${SOURCE_DIR}/doc/using.md guide)
+string(APPEND readme "\n${guide}")
 
 # The body of the first block of LANG whose text holds NEEDLE.
 function(readme_block lang needle out)
@@ -87,12 +90,12 @@ endfunction()
 set(want "output out\nverbose\noperand in\n")
 user(${WORK_DIR}/readme "${project}" "${lines}" "${run}")
 if(NOT rc EQUAL 0 OR NOT out STREQUAL want OR err)
-    message(FATAL_ERROR "the README's ${MODE} project, installed in ${WORK_DIR}/readme/inst: ${run}: status ${rc}\n"
+    message(FATAL_ERROR "the guide's ${MODE} project, installed in ${WORK_DIR}/readme/inst: ${run}: status ${rc}\n"
                         "stdout: [${out}]\nstderr: [${err}]\nwant stdout: [${want}]")
 endif()
 user(${WORK_DIR}/bare "${bare_project}" "${bare_lines}" "${bare_run}")
 if(rc EQUAL 0 OR NOT err MATCHES "liboptscan[.]so[.]1")
-    message(FATAL_ERROR "the ${MODE} project without the README's run path, installed in ${WORK_DIR}/bare/inst: "
+    message(FATAL_ERROR "the ${MODE} project without the guide's run path, installed in ${WORK_DIR}/bare/inst: "
                         "${bare_run}: status ${rc}, not the loader's error\nstdout: [${out}]\nstderr: [${err}]")
 endif()
-message("${MODE}: the installed program starts with the README's run path, and not without it")
+message("${MODE}: the installed program starts with the guide's run path, and not without it")

@@ -11,7 +11,7 @@
 #   - The header copied in as the program's own <getopt.h>, compat/ on the
 #     include path of the library and of the program: own_getopt.c as C and
 #     as C++, the C library's <unistd.h> before and after.
-# The sources are compiled as the README says, without exceptions and RTTI,
+# The sources are compiled as doc/using.md says, without exceptions and RTTI,
 # and a C program is linked by the C compiler alone: the objects may name
 # nothing but a few C library functions, a Windows program then imports no
 # C++ runtime DLL, and no scanner of the C library's is linked beside.  Last, a program that calls only getopt, or

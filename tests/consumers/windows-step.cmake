@@ -1,12 +1,12 @@
 # SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
-# One step of the README's "Windows, from install to a running program",
-# taken with the commands and the files the README gives (its table, its
+# One step of "Windows, from install to a running program" (doc/windows.md),
+# taken with the commands and the files the guides give (its table, its
 # CMakeLists.txt, its command lines, its examples as the programs), for the
 # build BUILD_DIR of the source tree SOURCE_DIR:
 #   install       installs BUILD_DIR into PREFIX; what landed where must be
-#                 the README's table, and no other library file
-#   find_package  configures and builds the README's project in WORK_DIR
+#                 the guide's table, and no other library file
+#   find_package  configures and builds the guide's project in WORK_DIR
 #                 with the toolchain file TOOLCHAIN and optscan_DIR (and,
 #                 where the toolchain looks for packages under its root
 #                 alone, ROOTED, sees CMAKE_PREFIX_PATH find nothing; else
@@ -14,19 +14,25 @@ cmake_minimum_required(VERSION 3.25)
 #   start         where the program starts: beside the DLL, elsewhere only
 #                 with PREFIX/bin on Wine's search path, and where the
 #                 project installed it
-#   pkg_config    the README's pkg-config lines, run by sh
-#   manifest      the README's UTF-8 manifest and its resource script in a
+#   pkg_config    the guide's pkg-config lines, run by sh
+#   manifest      the guide's UTF-8 manifest and its resource script in a
 #                 plain main program: its Cyrillic argument arrives whole,
 #                 as it does not without them
-#   command_line  the README's command lines for app.c, without CMake
-#   wmain         the README's wmain example, by its CMake lines and its
+#   command_line  the guide's command lines for app.c, without CMake
+#   wmain         the guide's wmain example, by its CMake lines and its
 #                 command lines, run with the command line it shows
 # ABI is mingw or msvc, KIND static or shared.  CC compiles; for msvc
 # C_FLAGS and LINKER, LINK_FLAGS are the toolchain's part of `cl` and
 # `link` (Wine's headers and runtime in place of Microsoft's).  Programs
 # run by WINE_RUN in the Wine prefix WINEPREFIX.
-set(readme_file ${SOURCE_DIR}/README.md)
-file(READ ${readme_file} readme)
+# The README, for its first example, and the guides of Windows and of wide
+# command lines, read as one text.
+set(readme_file "${SOURCE_DIR}/README.md, doc/windows.md and doc/wide.md")
+set(readme "")
+foreach(doc IN ITEMS README.md doc/windows.md doc/wide.md)
+    file(READ ${SOURCE_DIR}/${doc} text)
+    string(APPEND readme "${text}\n")
+endforeach()
 set(ENV{LC_ALL} C.UTF-8) # the wide example's elements reach Wine as UTF-8
 
 # The body of the first block of LANG whose text holds NEEDLE.
@@ -50,9 +56,9 @@ function(readme_block lang needle out)
     endwhile()
 endfunction()
 
-# The README's command lines for SOURCE (app or prog), as lists of words
+# The guides' command lines for SOURCE (app or prog), as lists of words
 # with the prefix put in, one list per command in OUT (a list of their
-# names, cmd_1 ... in the caller's scope): for this KIND (the README's are
+# names, cmd_1 ... in the caller's scope): for this KIND (the guide's are
 # for the DLL; for the static library without OPTSCAN_DLL and with MSVC's
 # optscan-static.lib, as it says) and with the toolchain's part added.
 function(readme_commands source out)
@@ -61,8 +67,8 @@ function(readme_commands source out)
     set(n 0)
     separate_arguments(c_flags NATIVE_COMMAND "${C_FLAGS}")
     separate_arguments(link_flags NATIVE_COMMAND "${LINK_FLAGS}")
-    # The toolchain's options go first, so that the README's /ENTRY wins; its
-    # runtime's libraries after the README's object, which names the program.
+    # The toolchain's options go first, so that the guide's /ENTRY wins; its
+    # runtime's libraries after the guide's object, which names the program.
     set(link_options "")
     set(link_libraries "")
     foreach(word IN LISTS link_flags)
@@ -213,7 +219,7 @@ elseif(STEP STREQUAL "find_package")
     if(ROOTED)
         string(REPLACE " " "[ \n]+" words "Could not find a package configuration file provided by \"optscan\"")
         if(rc EQUAL 0 OR NOT out MATCHES "${words}")
-            string(APPEND problems "CMAKE_PREFIX_PATH under a rooted toolchain: status ${rc}, not the README's "
+            string(APPEND problems "CMAKE_PREFIX_PATH under a rooted toolchain: status ${rc}, not the guide's "
                                    "message:\n${out}\n")
         endif()
     elseif(NOT rc EQUAL 0)
@@ -263,7 +269,7 @@ elseif(STEP STREQUAL "command_line")
     file(WRITE ${dir}/app.c "${app_c}")
     readme_commands(app commands)
     run_commands(${dir} ${commands})
-    expect_run("built by the README's command lines" ${dir}/app.exe ${PREFIX}/bin 0 "${app_out}" ${app_args})
+    expect_run("built by the guide's command lines" ${dir}/app.exe ${PREFIX}/bin 0 "${app_out}" ${app_args})
     # MSVC's linker, without OPTSCAN_DLL, does not find the DLL's variables.
     if(ABI STREQUAL "msvc" AND KIND STREQUAL "shared")
         foreach(name IN LISTS commands)
@@ -291,16 +297,16 @@ elseif(STEP STREQUAL "wmain")
     endif()
     separate_arguments(prog_args UNIX_COMMAND "${CMAKE_MATCH_1}")
     set(prog_out "${CMAKE_MATCH_2}")
-    expect_run("by the README's CMake lines" ${app_build}/prog.exe ${PREFIX}/bin 0 "${prog_out}" ${prog_args})
+    expect_run("by the guide's CMake lines" ${app_build}/prog.exe ${PREFIX}/bin 0 "${prog_out}" ${prog_args})
     set(dir ${WORK_DIR}/wmain)
     file(REMOVE_RECURSE ${dir})
     file(WRITE ${dir}/prog.c "${prog_c}")
     readme_commands(prog commands)
     run_commands(${dir} ${commands})
-    expect_run("by the README's command lines" ${dir}/prog.exe ${PREFIX}/bin 0 "${prog_out}" ${prog_args})
+    expect_run("by the guide's command lines" ${dir}/prog.exe ${PREFIX}/bin 0 "${prog_out}" ${prog_args})
 
 elseif(STEP STREQUAL "pkg_config")
-    # The README's lines, each run by sh as typed, MinGW-w64's compiler the
+    # The guide's lines, each run by sh as typed, MinGW-w64's compiler the
     # build's; the static library's line where the static library is
     # installed, and the DLL's pkgconf line for MSVC's words.
     set(dir ${WORK_DIR}/pkg_config)
@@ -337,7 +343,7 @@ elseif(STEP STREQUAL "pkg_config")
     endif()
 
 elseif(STEP STREQUAL "manifest")
-    # The same program with and without the README's two files; Wine's
+    # The same program with and without the guide's two files; Wine's
     # ANSI code page for C.UTF-8 has no Cyrillic.
     set(dir ${WORK_DIR}/manifest)
     file(REMOVE_RECURSE ${dir})

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The README's "Windows, from install to a running program", a test per
+# doc/windows.md, "Windows, from install to a running program", a test per
 # step (windows-step.cmake), each taken as a user takes it under Wine: the
 # install and what lands where, find_package from a project cross-built
 # with this build's toolchain file, where the DLL must be for the program

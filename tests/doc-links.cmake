@@ -1,0 +1,176 @@
+# SPDX-License-Identifier: MIT
+cmake_minimum_required(VERSION 3.25)
+# Follows every link [text](target) of the documents DOCS (the README and
+# the guides, paths under SOURCE_DIR) and of CONTRIBUTING.md, outside code
+# blocks.  A target is a file relative to the document, "#anchor" in the
+# document itself, or "file#anchor": in a Markdown file an anchor names a
+# heading as GitHub does (lower case, spaces as hyphens, punctuation
+# dropped, "-1" on a second heading of that name); in the manual,
+# optscan.3#return-value, a section or subsection (.SH, .SS) by the same
+# rule.  Every guide under doc/ must be one of DOCS, and open with its
+# title and the two lines that say what it is for.
+#
+# With WORK_DIR, the check checks itself instead: in copies of the tree's
+# documents it plants one broken link of each kind, and the check must
+# fail on each, naming it.
+
+# TEXT without its code blocks, in OUT.  (The text is read whole, never as
+# a list of lines, whose brackets CMake would pair across lines.)
+function(drop_code text out)
+    string(REGEX REPLACE "\n```[^\n]*\n([^`]|`[^`]|``[^`])*\n```" "\n" text "\n${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The anchors of FILE, in OUT.
+function(anchors file out)
+    file(READ ${file} text)
+    set(names "")
+    if(file MATCHES "[.]md$")
+        drop_code("${text}" text)
+        string(REGEX MATCHALL "\n#+ [^\n]*" lines "${text}")
+        foreach(line IN LISTS lines)
+            string(REGEX REPLACE "^\n#+ " "" name "${line}")
+            list(APPEND names "${name}")
+        endforeach()
+    else()
+        string(REGEX MATCHALL "\n[.]S[HS] +[^\n]*" lines "\n${text}")
+        foreach(line IN LISTS lines)
+            string(REGEX REPLACE "^\n[.]S[HS] +" "" name "${line}")
+            string(REPLACE "\"" "" name "${name}")
+            string(REPLACE "\\-" "-" name "${name}")
+            list(APPEND names "${name}")
+        endforeach()
+    endif()
+    set(slugs "")
+    foreach(name IN LISTS names)
+        string(TOLOWER "${name}" slug)
+        string(REGEX REPLACE "[^a-z0-9 _-]" "" slug "${slug}")
+        string(REPLACE " " "-" slug "${slug}")
+        set(unique "${slug}")
+        set(n 0)
+        while(unique IN_LIST slugs)
+            math(EXPR n "${n} + 1")
+            set(unique "${slug}-${n}")
+        endwhile()
+        list(APPEND slugs "${unique}")
+    endforeach()
+    set(${out} "${slugs}" PARENT_SCOPE)
+endfunction()
+
+# The broken links of the documents DOCS under ROOT, in OUT (one a line).
+function(check root docs out)
+    set(problems "")
+    set(files ${docs} CONTRIBUTING.md)
+    foreach(doc IN LISTS files)
+        file(READ ${root}/${doc} text)
+        drop_code("${text}" text) # code blocks hold code, not links
+        string(REGEX MATCHALL "\\]\\([^) \n]+\\)" links "${text}")
+        string(REPLACE "](" "(" links "${links}") # a bracket would join the list's items
+        get_filename_component(dir ${root}/${doc} DIRECTORY)
+        foreach(link IN LISTS links)
+            string(REGEX REPLACE "^\\((.*)\\)$" "\\1" target "${link}")
+            if(target MATCHES "^[a-z]+:")
+                string(APPEND problems "${doc}: ${target}: a link out of the tree\n")
+                continue()
+            endif()
+            set(anchor "")
+            if(target MATCHES "^([^#]*)#(.*)$")
+                set(path "${CMAKE_MATCH_1}")
+                set(anchor "${CMAKE_MATCH_2}")
+            else()
+                set(path "${target}")
+            endif()
+            if(path STREQUAL "")
+                set(file ${root}/${doc})
+            else()
+                get_filename_component(file "${dir}/${path}" ABSOLUTE)
+            endif()
+            if(NOT EXISTS "${file}")
+                string(APPEND problems "${doc}: ${target}: no file ${path}\n")
+                continue()
+            endif()
+            if(NOT anchor STREQUAL "")
+                if(NOT file MATCHES "[.](md|3)$")
+                    string(APPEND problems "${doc}: ${target}: an anchor in a file without headings\n")
+                    continue()
+                endif()
+                anchors(${file} slugs)
+                if(NOT anchor IN_LIST slugs)
+                    string(APPEND problems "${doc}: ${target}: no heading #${anchor} in ${path}\n")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+    # Each guide is one of the documents, and opens as a guide does.
+    file(GLOB guides RELATIVE ${root} ${root}/doc/*.md)
+    foreach(guide IN LISTS guides)
+        if(NOT guide IN_LIST docs)
+            string(APPEND problems "${guide}: not among the documents the build installs and tests\n")
+        endif()
+        file(READ ${root}/${guide} text LIMIT 4096)
+        if(NOT text MATCHES "^<!-- SPDX-License-Identifier: MIT -->\n# [^\n]+\n\n[^\n]+\n[^\n]+\n\n")
+            string(APPEND problems "${guide}: does not open with its licence line, its title and two lines\n")
+        endif()
+    endforeach()
+    set(${out} "${problems}" PARENT_SCOPE)
+endfunction()
+
+if(NOT WORK_DIR)
+    check(${SOURCE_DIR} "${DOCS}" problems)
+    if(problems)
+        message(FATAL_ERROR "broken links:\n${problems}")
+    endif()
+    return()
+endif()
+
+# Each row: a name, the document to change, the text to find in it, what
+# to put in its place, and what the check must then say.
+set(rows
+    "file|README.md|(doc/scanner.md#a-new-scan)|(doc/scaner.md#a-new-scan)|no file doc/scaner.md"
+    "heading|README.md|(doc/scanner.md#a-new-scan)|(doc/scanner.md#a-new-scan-1)|no heading #a-new-scan-1"
+    "own heading|doc/using.md|(#installed-programs-and-the-shared-library)|(#installed-programs)|no heading #installed-programs in"
+    "manual section|doc/scanner.md|(optscan.3#return-value)|(optscan.3#return-values)|no heading #return-values"
+    "up a level|doc/scanner.md|(../README.md#how-it-differs-from-other-getopt-scanners)|(README.md#how-it-differs-from-other-getopt-scanners)|no file README.md"
+    "guide not listed|doc/platforms.md|||doc/platforms.md: not among the documents"
+    "guide without its lines|doc/wide.md|\n\nScanning a|\nScanning a|doc/wide.md: does not open")
+set(failed "")
+foreach(row IN LISTS rows)
+    string(REPLACE "|" ";" row "${row}")
+    list(GET row 0 name)
+    list(GET row 1 doc)
+    list(GET row 2 find)
+    list(GET row 3 put)
+    list(GET row 4 want)
+    string(REPLACE "\\n" "\n" find "${find}")
+    string(REPLACE "\\n" "\n" put "${put}")
+    set(root ${WORK_DIR}/tree)
+    file(REMOVE_RECURSE ${root})
+    foreach(f IN LISTS DOCS ITEMS CONTRIBUTING.md doc/optscan.3)
+        configure_file(${SOURCE_DIR}/${f} ${root}/${f} COPYONLY)
+    endforeach()
+    file(GLOB more RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/doc/*.md)
+    foreach(f IN LISTS more)
+        configure_file(${SOURCE_DIR}/${f} ${root}/${f} COPYONLY)
+    endforeach()
+    set(docs "${DOCS}")
+    if(find STREQUAL "")
+        list(REMOVE_ITEM docs ${doc})
+    else()
+        file(READ ${root}/${doc} text)
+        string(FIND "${text}" "${find}" at)
+        if(at EQUAL -1)
+            string(APPEND failed "${name}: ${doc} holds no ${find} to change\n")
+            continue()
+        endif()
+        string(REPLACE "${find}" "${put}" text "${text}")
+        file(WRITE ${root}/${doc} "${text}")
+    endif()
+    check(${root} "${docs}" problems)
+    string(FIND "${problems}" "${want}" at)
+    if(at EQUAL -1)
+        string(APPEND failed "${name}: the check said [${problems}], not \"${want}\"\n")
+    endif()
+endforeach()
+if(failed)
+    message(FATAL_ERROR "the link check let planted faults through:\n${failed}")
+endif()
