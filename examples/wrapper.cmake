@@ -5,6 +5,21 @@
 # (doc/wrappers.md) must print what the guide shows.  A target without processes (bare
 # metal) starts no program.
 enable_language(C)
+# The guide's excerpt is the program's own text, its indentation one level
+# less: a block of lines that stand, in that order, in the body of main.
+file(READ ${PROJECT_SOURCE_DIR}/doc/wrappers.md guide_text)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/wrapper.c wrapper_text)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/wrappers.md
+                                                               ${CMAKE_CURRENT_SOURCE_DIR}/wrapper.c)
+string(REGEX MATCH "\n```c\n([^`]*)```" guide_code "${guide_text}")
+if(NOT guide_code)
+    message(FATAL_ERROR "doc/wrappers.md: no excerpt of examples/wrapper.c")
+endif()
+string(REPLACE "\n    " "\n" wrapper_text "${wrapper_text}")
+string(FIND "${wrapper_text}" "\n${CMAKE_MATCH_1}" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "doc/wrappers.md: the excerpt of examples/wrapper.c differs from the program")
+endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Generic")
     add_test(NAME example.wrapper COMMAND ${CMAKE_COMMAND} -E echo "skipped: the target starts no processes")
     set_tests_properties(example.wrapper PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: ")

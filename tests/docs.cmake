@@ -7,7 +7,7 @@
 # on standard error, the others on standard output, status 0.  The
 # README's first example is doc_1, run with the elements its text names
 # and two that add a line each.  "$ ./build/default/test ARGS" blocks run
-# the program `test`.
+# the program `test` (docs.example.test, then test.2 ...).
 enable_language(C)
 if(WIN32)
     set(doc_nl "\r\n")
@@ -50,6 +50,7 @@ function(doc_run name program shown_name line lines)
 endfunction()
 
 set(doc_n 0)
+set(doc_test_n 0)
 foreach(doc IN LISTS OPTSCAN_DOCS)
     file(READ ${PROJECT_SOURCE_DIR}/${doc} rest)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${doc})
@@ -96,7 +97,12 @@ foreach(doc IN LISTS OPTSCAN_DOCS)
             set(line "${CMAKE_MATCH_2}")
             set(lines "${CMAKE_MATCH_3}")
             if(shown_name STREQUAL "./build/default/test" AND TARGET optscan-demo)
-                doc_run(test $<TARGET_FILE:optscan-demo> "${shown_name}" "${line}" "${lines}")
+                math(EXPR doc_test_n "${doc_test_n} + 1")
+                set(name test)
+                if(doc_test_n GREATER 1)
+                    set(name test.${doc_test_n})
+                endif()
+                doc_run(${name} $<TARGET_FILE:optscan-demo> "${shown_name}" "${line}" "${lines}")
             elseif(program)
                 string(REGEX REPLACE "^\\./" "" name "${shown_name}")
                 doc_run(${name} $<TARGET_FILE:${program}> "${shown_name}" "${line}" "${lines}")
