@@ -7,13 +7,14 @@ cmake_minimum_required(VERSION 3.25)
 #   install       installs BUILD_DIR into PREFIX; what landed where must be
 #                 the guide's table, and no other library file
 #   find_package  configures and builds the guide's project in WORK_DIR
-#                 with the toolchain file TOOLCHAIN and optscan_DIR (and,
+#                 by the guide's lines, with the toolchain file TOOLCHAIN
+#                 and optscan_DIR (and,
 #                 where the toolchain looks for packages under its root
 #                 alone, ROOTED, sees CMAKE_PREFIX_PATH find nothing; else
 #                 sees it find the package), and installs it
 #   start         where the program starts: beside the DLL, elsewhere only
 #                 with PREFIX/bin on Wine's search path, and where the
-#                 project installed it
+#                 project installed it; the guide's lines as typed
 #   pkg_config    the guide's pkg-config lines, run by sh
 #   manifest      the guide's UTF-8 manifest and its resource script in a
 #                 plain main program: its Cyrillic argument arrives whole,
@@ -278,6 +279,22 @@ elseif(STEP STREQUAL "start")
     expect_run("with PREFIX/bin on WINEPATH" ${elsewhere}/app.exe ${PREFIX}/bin 0 "${app_out}" ${app_args})
     # Installed by the project: the DLL beside it, where there is one.
     expect_run("installed by the project" ${WORK_DIR}/app_prefix/bin/app.exe "" 0 "${app_out}" ${app_args})
+    # The guide's lines as typed, in WORK_DIR, where its build/app and
+    # elsewhere are this step's; wine is WINE_RUN, WINEPATH its DLL path.
+    readme_block(sh "wine build/app/app.exe" typed)
+    string(REGEX MATCHALL "[^\n]+" typed "${typed}")
+    foreach(line IN LISTS typed)
+        if(NOT line MATCHES "^(WINEPATH=\"[$]PREFIX/bin\" )?wine ([^ ]+) ([^#]*[^ #]) +#")
+            message(FATAL_ERROR "${readme_file}: a line to start the program not read: ${line}")
+        endif()
+        set(dlldirs "")
+        if(CMAKE_MATCH_1)
+            set(dlldirs ${PREFIX}/bin)
+        endif()
+        set(program ${WORK_DIR}/${CMAKE_MATCH_2})
+        separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_3}")
+        expect_run("the guide's line ${line}" ${program} "${dlldirs}" 0 "${app_out}" ${args})
+    endforeach()
 
 elseif(STEP STREQUAL "command_line")
     set(dir ${WORK_DIR}/command_line)
