@@ -4,7 +4,8 @@ cmake_minimum_required(VERSION 3.25)
 # commands, as doc/using.md says (cl's spelling, which clang-cl takes), and
 # the programs run through EMULATOR: third_party/optscan/ for scan.c, and
 # the header as the program's own <getopt.h> in compat/ for own_getopt.c,
-# the C library's <unistd.h> before and after.  SRC is the source tree,
+# the C library's <unistd.h> before and after; and the guide's own cl and
+# link lines for the README's first example.  SRC is the source tree,
 # WORK the directory to build in; CL compiles with FLAGS, LINKER links with
 # LINK_FLAGS.
 separate_arguments(flags NATIVE_COMMAND "${FLAGS}")
@@ -53,3 +54,51 @@ foreach(build IN ITEMS "scan|-Ithird_party|third_party/optscan|${SRC}/tests/cons
         ${o}_help.obj ${o}_completion.obj ${link_flags})
     run(${EMULATOR} ${WORK}/${name}.exe)
 endforeach()
+
+# The guide's lines as typed, in WORK/guide with the README's first example
+# as app.c: cl is CL with FLAGS, link is LINKER with LINK_FLAGS, a path's
+# backslashes are slashes for the build machine, and the program must print
+# the first example's lines.
+file(READ ${SRC}/doc/using.md guide)
+file(READ ${SRC}/README.md readme)
+string(REGEX MATCH "\n```bat\n(cl [^`]*third_party[^`]*)```" block "${guide}")
+if(NOT block)
+    message(FATAL_ERROR "doc/using.md: no bat block that builds third_party\\optscan")
+endif()
+set(lines "${CMAKE_MATCH_1}")
+string(REGEX MATCH "```c\n(#include <optscan/getopt.h>[^`]*)```" app "${readme}")
+if(NOT app)
+    message(FATAL_ERROR "README.md: no first example")
+endif()
+set(dir ${WORK}/guide)
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir}/third_party/optscan)
+foreach(f IN ITEMS getopt.h getopt.cpp getopt_names.cpp lines.h lines.cpp help.h help.cpp completion.cpp)
+    file(COPY_FILE ${SRC}/src/${f} ${dir}/third_party/optscan/${f})
+endforeach()
+file(WRITE ${dir}/app.c "${CMAKE_MATCH_1}")
+string(REPLACE " ^\n" " " lines "${lines}")
+string(REPLACE "\\" "/" lines "${lines}")
+string(REGEX MATCHALL "[^\n]+" lines "${lines}")
+foreach(line IN LISTS lines)
+    separate_arguments(words UNIX_COMMAND "${line}")
+    list(POP_FRONT words tool)
+    if(tool STREQUAL "cl")
+        set(command ${CL} /nologo ${flags} ${words})
+    elseif(tool STREQUAL "link")
+        set(command ${LINKER} /nologo ${words} ${link_flags})
+    else()
+        message(FATAL_ERROR "doc/using.md: a line that runs neither cl nor link: ${line}")
+    endif()
+    execute_process(COMMAND ${command} WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                    ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "doc/using.md: ${line}\n${out}")
+    endif()
+endforeach()
+execute_process(COMMAND ${EMULATOR} ${dir}/app.exe -o -v out in WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc
+                OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REPLACE "\r\n" "\n" out "${out}")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "output out\nverbose\noperand in\n")
+    message(FATAL_ERROR "doc/using.md: the program its cl lines build printed [${out}] [${err}], status ${rc}")
+endif()
