@@ -235,7 +235,7 @@ template <class Char> const Char *completion(const table_of<Char> *table, const 
 template <class Char> const Char *suggestion(const table_of<Char> *table, const Char *name, size_t len);
 size_t characters(const char *s, size_t n, uint_least32_t *out);
 size_t characters(const wchar_t *s, size_t n, uint_least32_t *out);
-int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m);
+int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m, int most);
 template <bool Long> const char *text(const optscan_report &r);
 template <class Char, bool Long, class Out> void compose(Out &out, const optscan_report &r);
 template <class Char, bool Long, class Out> INLINE void hole(Out &out, const optscan_report &r, bool first);
@@ -998,7 +998,7 @@ template <class Char> const Char *completion(const table_of<Char> *table, const 
 }
 
 // Names of more characters than this are never compared, so that the
-// distance needs no more than three rows on the stack.
+// characters of both names fit on the stack.
 constexpr size_t max_compared = 64;
 
 // The one table name within two edits of the written name and nearer than
@@ -1016,7 +1016,7 @@ template <class Char> const Char *suggestion(const table_of<Char> *table, const 
         const size_t m = characters(o->name, static_cast<size_t>(-1), listed);
         if (m > max_compared)
             continue;
-        const int d = distance(written, n, listed, m);
+        const int d = distance(written, n, listed, m, 2);
         if (d > 2 || static_cast<size_t>(d) >= n)
             continue;
         if (close_name != nullptr && !same(close_name, o->name))
@@ -1063,26 +1063,27 @@ size_t characters(const wchar_t *s, size_t n, uint_least32_t *out)
 }
 
 // The edit distance of a and b, counting insertions, deletions,
-// substitutions and swaps of adjacent characters, when it is at most 2; 3
-// stands for anything farther.  Both lengths are at most max_compared.
-int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m)
+// substitutions and swaps of adjacent characters (none edited twice), when
+// it is at most `most`; most + 1 stands for anything farther.  A character
+// that both start with is never edited in a nearest script, so only the
+// first that differ branch, once per edit: at most 4^most calls in all.
+int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m, int most)
 {
-    if (n > m + 2 || m > n + 2)
-        return 3;
-    unsigned char rows[3][max_compared + 1]; // rows i - 2, i - 1 and i, cyclically
-    for (size_t j = 0; j <= m; ++j)
-        rows[0][j] = static_cast<unsigned char>(least<size_t>(j, 3));
-    for (size_t i = 1; i <= n; ++i) {
-        unsigned char *cur = rows[i % 3], *up = rows[(i - 1) % 3], *up2 = rows[(i + 1) % 3];
-        cur[0] = static_cast<unsigned char>(least<size_t>(i, 3));
-        for (size_t j = 1; j <= m; ++j) {
-            int d = least(least(up[j] + 1, cur[j - 1] + 1), up[j - 1] + (a[i - 1] != b[j - 1]));
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d = least(d, up2[j - 2] + 1);
-            cur[j] = static_cast<unsigned char>(least(d, 3));
-        }
+    while (n > 0 && m > 0 && *a == *b)
+        ++a, ++b, --n, --m;
+    if (n == 0 || m == 0)
+        return static_cast<int>(least(n + m, static_cast<size_t>(most) + 1));
+    // The units each edit takes from a and from b: substituted, deleted,
+    // inserted, swapped.
+    static const unsigned char takes[] = {0x11, 0x10, 0x01, 0x22};
+    int d = most;
+    for (int k = 0; k < 4 && most > 0; ++k) {
+        if (k == 3 && !(n > 1 && m > 1 && a[0] == b[1] && a[1] == b[0]))
+            break;
+        const size_t i = takes[k] >> 4, j = takes[k] & 15;
+        d = least(d, distance(a + i, n - i, b + j, m - j, most - 1));
     }
-    return rows[n % 3][m];
+    return d + 1;
 }
 
 // Marks a text of the lines for xgettext, which makes the catalogs'
