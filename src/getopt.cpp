@@ -1169,6 +1169,13 @@ template <class Char, bool Long, class Out> void compose(Out &out, const optscan
             return;
         }
     }
+    if constexpr (!Long) {
+        // getopt's two texts end with their one hole, the letter.
+        while (*t != '%')
+            out.put(static_cast<Char>(*t++));
+        out.letter(r.letter);
+        return;
+    }
     for (; *t != '\0'; ++t) {
         if (t[0] != '%' || (t[1] != '1' && t[1] != '2')) {
             if (t[0] == '%' && t[1] == '%')

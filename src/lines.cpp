@@ -54,10 +54,11 @@ extern "C" __declspec(dllimport) int __stdcall WriteConsoleW(void *console, cons
 
 namespace optscan::detail {
 
+// Without files, fd is never read: the line goes to the stream.
 void bytes::end()
 {
     flush();
-    if (fd < 0)
+    if (!FILES || fd < 0)
         fflush(stderr);
     UNLOCK_STREAM(stderr);
 }
@@ -66,7 +67,15 @@ void bytes::lock()
 {
     LOCK_STREAM(stderr);
     fflush(stderr);
-    fd = FILE_OF(stderr);
+    if (FILES)
+        fd = FILE_OF(stderr);
+}
+
+void bytes::put(char c)
+{
+    if (len == sizeof buf)
+        flush();
+    buf[len++] = c;
 }
 
 void bytes::flush()

@@ -115,13 +115,9 @@ public:
         memcpy(buf + len, s, n);
         len += n;
     }
-    // A narrow line composed into it, one byte at a time.
-    void put(char c)
-    {
-        if (len == sizeof buf)
-            flush();
-        buf[len++] = c;
-    }
+    // A narrow line composed into it, one byte at a time: out of line, as
+    // the one place each byte of a line passes.
+    void put(char c);
     void letter(int l) { put(static_cast<char>(l)); }
     // A translated text, in the locale's multibyte encoding.
     void text(const char *s, size_t n) { put(s, n); }
