@@ -527,7 +527,7 @@ template <class Char, bool Long> INLINE int pass(call<Char> &c)
         }
         const int m = mode(passed(c));
         if (m == in_order) {
-            c.st.optarg = c.argv[s.argv_index];
+            c.st.optarg = e;
             increment_index(c);
             return 1;
         }

@@ -129,9 +129,9 @@ private:
     void flush();
     void write(const char *s, size_t n);
 
+    size_t len = 0; // first, where the shortest instructions reach it
+    int fd;         // the stream's file; -1: the stream itself
     char buf[256];
-    size_t len = 0;
-    int fd; // the stream's file; -1: the stream itself
 };
 
 // The units of a letter as the scan reads it: a character's value, one
