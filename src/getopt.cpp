@@ -720,14 +720,11 @@ template <class Char> INLINE Char *look_ahead(const call<Char> &c)
 template <class Char> INLINE void increment_index(const call<Char> &c)
 {
     scan_state<Char> &s = c.s();
-    if (s.argv_index < s.argv_index2) {
-        const Char *e;
-        do
-            ++s.argv_index;
-        while (s.argv_index <= s.argv_index2 && (e = elem(c, s.argv_index)) != nullptr && e[0] != '-');
-    } else {
-        ++s.argv_index;
-    }
+    int i = s.argv_index + 1;
+    if (i <= s.argv_index2) // rarely: most calls take no argument ahead
+        for (const Char *e; i <= s.argv_index2 && (e = elem(c, i)) != nullptr && e[0] != '-';)
+            ++i;
+    s.argv_index = i;
     s.opt_offset = 1;
 }
 
