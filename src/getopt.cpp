@@ -89,6 +89,16 @@ template <> struct chars<char> {
     template <class R> static auto &prog(R &r) { return r.prog; }
     template <class R> static auto &element(R &r) { return r.element; }
     template <class R> static auto &entries(R &r) { return r.table; }
+    // A report's pointers: those of this type, and null for the other.
+    static void point(optscan_report &r, const char *prog, const char *element, const table *t)
+    {
+        r.prog = prog;
+        r.element = element;
+        r.table = t;
+        r.wprog = nullptr;
+        r.welement = nullptr;
+        r.wtable = nullptr;
+    }
     static constexpr int none = -1;            // no byte gives it
     // The letter at e[at], as its value, and how many units it takes.
     static int letter(const char *e, size_t at, size_t &width)
@@ -104,6 +114,15 @@ template <> struct chars<wchar_t> {
     template <class R> static auto &prog(R &r) { return r.wprog; }
     template <class R> static auto &element(R &r) { return r.welement; }
     template <class R> static auto &entries(R &r) { return r.wtable; }
+    static void point(optscan_report &r, const wchar_t *prog, const wchar_t *element, const table *t)
+    {
+        r.prog = nullptr;
+        r.element = nullptr;
+        r.table = nullptr;
+        r.wprog = prog;
+        r.welement = element;
+        r.wtable = t;
+    }
     // A unit that is no character (negative, or past 0x10FFFF, where
     // wchar_t has 32 bits) is none, never a letter: its own value could
     // meet -1, or a letter's.
@@ -614,16 +633,19 @@ INLINE void record(const call<Char> &c, int i, int kind, size_t start, size_t en
     optscan_report &r = thread_report();
     const bool letter = kind == OPTSCAN_UNKNOWN_LETTER || kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
     const Char *const e = c.argv[i];
-    r = optscan_report{kind, i, start, end, 0, 1, letter ? fact : 0, letter ? -1 : fact, -1,
-                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    chars<Char>::prog(r) = c.argv[0];
-    chars<Char>::element(r) = e;
+    const bool name = Long && !letter;
+    // Each field once: a store that a later one overwrites is still made.
+    r.kind = kind;
+    r.index = i;
+    r.start = start;
+    r.end = end;
+    r.value = name && e[end] == '=' ? end + 1 : 0;
+    r.dashes = name ? static_cast<int>(start) : 1;
+    r.letter = letter ? fact : 0;
+    r.entry = letter ? -1 : fact;
+    r.suggestion = -1;
+    chars<Char>::point(r, c.argv[0], e, Long ? c.table : nullptr);
     if constexpr (Long) {
-        chars<Char>::entries(r) = c.table;
-        if (!letter) {
-            r.dashes = static_cast<int>(start);
-            r.value = e[end] == '=' ? end + 1 : 0;
-        }
         if (kind == OPTSCAN_UNKNOWN_LETTER || kind == OPTSCAN_UNKNOWN_NAME)
             r.suggestion = suggested(c, r);
     }
