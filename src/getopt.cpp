@@ -714,25 +714,23 @@ template <class Char> INLINE Char *look_ahead(const call<Char> &c)
     scan_state<Char> &s = c.s();
     if (s.argv_index2 < s.argv_index)
         s.argv_index2 = s.argv_index;
-    const Char *e = elem(c, s.argv_index2);
-    bool stuck = e == nullptr || (s.argv_index2 > s.argv_index && e[0] == '-');
-    while (!stuck) {
+    Char *e = elem(c, s.argv_index2);
+    if (e == nullptr || (s.argv_index2 > s.argv_index && e[0] == '-'))
+        return nullptr; // stuck there
+    for (;;) {
         e = elem(c, ++s.argv_index2);
         if (e == nullptr || e[0] != '-')
             break;
-        const bool marker = s.dashdash == 0 && is_marker(e);
-        if (marker)
+        if (s.dashdash == 0 && is_marker(e))
             s.dashdash = marker_passed;
-        else if (e[1] == '\0' || s.dashdash != 0)
-            stuck = mode(passed(c)) == stop; // an operand that begins with '-'
+        else if ((e[1] == '\0' || s.dashdash != 0) && mode(passed(c)) == stop)
+            return nullptr; // an operand that begins with '-': stuck here
     }
-    if (e == nullptr || e[0] == '-')
-        return nullptr;
     // A set-aside operand is never an argument: those are the last nonopt
     // elements before the end.
-    if (s.nonopt > 0 && s.argv_index2 >= end_from(passed(c), s.argv_index2) - s.nonopt)
+    if (e == nullptr || (s.nonopt > 0 && s.argv_index2 >= end_from(passed(c), s.argv_index2) - s.nonopt))
         return nullptr;
-    return c.argv[s.argv_index2];
+    return e;
 }
 
 // The arguments a look-ahead took stand between the scan position and
