@@ -21,8 +21,9 @@
 #include <wchar.h>  // WCHAR_MAX: a letter of two units
 
 // Code layout hints only; a compiler without them loses nothing else.  A
-// build for size (-Os) leaves what to inline to the compiler, and hands the
-// helpers out of line the call itself rather than a copy (see passed).
+// build for size (-Os) leaves what to inline to the compiler, but for the
+// helpers whose calls take more code than their bodies (TINY), and hands
+// the helpers out of line the call itself rather than a copy (see passed).
 #if defined(__OPTIMIZE_SIZE__)
 #define FOR_SIZE 1
 #else
@@ -36,14 +37,17 @@
 #endif
 #define NOINLINE [[gnu::noinline]]
 #define COLD [[gnu::noinline, gnu::cold]]
+#define TINY [[gnu::always_inline]] inline
 #elif defined(_MSC_VER)
 #define INLINE __forceinline
 #define NOINLINE __declspec(noinline)
 #define COLD __declspec(noinline)
+#define TINY __forceinline
 #else
 #define INLINE inline
 #define NOINLINE
 #define COLD
+#define TINY inline
 #endif
 
 // A pointer that threads may write at the same time, all with the same
@@ -239,7 +243,7 @@ COLD void report(const call<Char> &c, int i, int kind, size_t start, size_t end,
 template <class Char, bool Long>
 INLINE void record(const call<Char> &c, int i, int kind, size_t start, size_t end, int fact);
 template <class Char> const Char *lookup(const Char *optstring, int letter);
-const char *lookup(const char *optstring, int letter);
+TINY const char *lookup(const char *optstring, int letter);
 template <class Char> INLINE Char *look_ahead(const call<Char> &c);
 template <class Char> INLINE void increment_index(const call<Char> &c);
 template <class Char> NOINLINE int permute_argv_once(const call<Char> &c);
@@ -259,8 +263,6 @@ template <bool Long> const char *text(const optscan_report &r);
 template <class Char, bool Long, class Out> void compose(Out &out, const optscan_report &r);
 template <class Char, bool Long, class Out> INLINE void hole(Out &out, const optscan_report &r, bool first);
 template <class Char> int candidate(const optscan_report &r, int after);
-template <bool Long> void say(const optscan_report &r, const char *);
-template <bool Long> void say(const optscan_report &r, const wchar_t *);
 
 // The call as a helper out of line gets it: a copy, made on the way there,
 // so that the call's own fields stay in registers on the common path
@@ -294,7 +296,7 @@ template <class Char> int end_from(const call<Char> &c, int i)
 
 // Byte by byte: a program that needs no other string comparison then links
 // none.
-template <class Char> bool is_marker(const Char *e) { return e[0] == '-' && e[1] == '-' && e[2] == '\0'; }
+template <class Char> TINY bool is_marker(const Char *e) { return e[0] == '-' && e[1] == '-' && e[2] == '\0'; }
 
 // The ordering of the whole scan, decided when it first matters and then
 // kept, so that a later call with another option string, or a change of
@@ -649,8 +651,11 @@ INLINE void record(const call<Char> &c, int i, int kind, size_t start, size_t en
         if (kind == OPTSCAN_UNKNOWN_LETTER || kind == OPTSCAN_UNKNOWN_NAME)
             r.suggestion = suggested(c, r);
     }
-    if (c.st.opterr)
-        say<Long>(r, e);
+    if (c.st.opterr) {
+        line<Char> l(nullptr); // to standard error, as bytes or encoded
+        compose<Char, Long>(l, r);
+        l.end();
+    }
 }
 
 // The same out of line, for every problem of the long-option functions.
@@ -696,7 +701,7 @@ template <class Char> const Char *lookup(const Char *optstring, int letter)
 }
 
 // The same for bytes, compared as bytes: this is the loop most calls run.
-const char *lookup(const char *optstring, int letter)
+TINY const char *lookup(const char *optstring, int letter)
 {
     const unsigned char byte = static_cast<unsigned char>(letter);
     for (const char *p = optstring[0] == '-' ? optstring + 1 : optstring; *p != '\0'; ++p)
@@ -823,11 +828,11 @@ template <class Char> NOINLINE int permute_argv_once(const call<Char> &c)
     if (s.nonopt == 0)
         end = end_from(c, next);
     const int run = next - first;
-    rotate(argv + first, argv + next, argv + end);
     s.nonopt += run;
     // argv_index2 stays on its element as the stretch in front of it moves.
     if (s.argv_index2 < end && first < s.argv_index2)
         s.argv_index2 -= least(run, s.argv_index2 - first);
+    rotate(argv + first, argv + next, argv + end);
     if (taken)
         increment_index(c);
     return 0;
@@ -1253,21 +1258,6 @@ template <class Char> int candidate(const optscan_report &r, int after)
         if (i > after && same_start(table[i].name, e + r.start, r.end - r.start))
             return i;
     return -1;
-}
-
-// Writes a report's line to standard error, as bytes or encoded.
-template <bool Long> void say(const optscan_report &r, const char *)
-{
-    line<char> l(nullptr);
-    compose<char, Long>(l, r);
-    l.end();
-}
-
-template <bool Long> void say(const optscan_report &r, const wchar_t *)
-{
-    line<wchar_t> l(nullptr);
-    compose<wchar_t, Long>(l, r);
-    l.end();
 }
 
 // A report's line into a program's buffer, as snprintf writes one.

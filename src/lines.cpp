@@ -244,14 +244,6 @@ bool utf8_text::end()
     return fflush(f) == 0 && written;
 }
 
-void line<char>::end()
-{
-    put('\n');
-    if (fm != form::bytes)
-        wide.end();
-    out.end();
-}
-
 void line<wchar_t>::utf8(unsigned long cp)
 {
     char b[4];
@@ -311,12 +303,6 @@ utf8_text::utf8_text(FILE *f) : f(f) {}
 bool utf8_text::put(const char *s, size_t n) { return fwrite(s, 1, n, f) == n; }
 
 bool utf8_text::end() { return fflush(f) == 0; }
-
-void line<char>::end()
-{
-    put('\n');
-    out.end();
-}
 
 // A value past Unicode's range is '?' before the C library sees it: some
 // encode one as bytes that are no character of UTF-8.

@@ -225,7 +225,15 @@ public:
     line &letter(int l) { return put(static_cast<char>(l)); }
     // A translated text, in the locale's multibyte encoding.
     line &text(const char *s, size_t n) { return put(s, n); }
-    void end();
+    void end()
+    {
+        put('\n');
+#if defined(_WIN32)
+        if (fm != form::bytes)
+            wide.end();
+#endif
+        out.end();
+    }
 
 private:
     bytes out;
