@@ -1095,14 +1095,16 @@ int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t 
         ++a, ++b, --n, --m;
     if (n == 0 || m == 0)
         return static_cast<int>(least(n + m, static_cast<size_t>(most) + 1));
-    // The units each edit takes from a and from b: substituted, deleted,
-    // inserted, swapped.
-    static const unsigned char takes[] = {0x11, 0x10, 0x01, 0x22};
+    // The units each edit takes from a and from b, a byte each from the
+    // lowest (substituted, deleted, inserted, swapped): a constant, where a
+    // table's address would keep the table in every program on a target
+    // that keeps all an object takes the address of (32-bit PowerPC's PIE).
+    constexpr unsigned long takes = 0x22011011;
     int d = most;
     for (int k = 0; k < 4 && most > 0; ++k) {
         if (k == 3 && !(n > 1 && m > 1 && a[0] == b[1] && a[1] == b[0]))
             break;
-        const size_t i = takes[k] >> 4, j = takes[k] & 15;
+        const size_t i = takes >> (8 * k + 4) & 15, j = takes >> 8 * k & 15;
         d = least(d, distance(a + i, n - i, b + j, m - j, most - 1));
     }
     return d + 1;
