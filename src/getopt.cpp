@@ -1088,7 +1088,7 @@ size_t characters(const wchar_t *s, size_t n, uint_least32_t *out)
 // substitutions and swaps of adjacent characters (none edited twice), when
 // it is at most `most`; most + 1 stands for anything farther.  A character
 // that both start with is never edited in a nearest script, so only the
-// first that differ branch, once per edit: at most 4^most calls in all.
+// first that differ branch, once per edit: for two, 21 calls at most.
 int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m, int most)
 {
     while (n > 0 && m > 0 && *a == *b)

@@ -115,8 +115,8 @@ public:
         memcpy(buf + len, s, n);
         len += n;
     }
-    // A narrow line composed into it, one byte at a time: out of line, as
-    // the one place each byte of a line passes.
+    // A narrow line composed into it, one byte at a time: out of line, one
+    // copy for every place that composes a line.
     void put(char c);
     void letter(int l) { put(static_cast<char>(l)); }
     // A translated text, in the locale's multibyte encoding.
@@ -129,7 +129,7 @@ private:
     void flush();
     void write(const char *s, size_t n);
 
-    size_t len = 0; // first, where the shortest instructions reach it
+    size_t len = 0; // at offset 0, which the shortest loads and stores reach
     int fd;         // the stream's file; -1: the stream itself
     char buf[256];
 };
