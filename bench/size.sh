@@ -10,8 +10,11 @@
 #       program without a scanner;
 # for a program that calls only getopt, one that calls getopt_long, one on
 # states only (optscan_getopt), and two on wide states (optscan_wgetopt,
-# optscan_wgetopt_long, on a vector of their own), and one that writes a
-# help text (optscan_help, two options, to stdout); and the printf-family
+# optscan_wgetopt_long, on a vector of their own), one that writes a
+# help text (optscan_help, two options, to stdout), and one that calls
+# getopt_long with opterr 0 and writes the last report's line into a
+# buffer and walks its ambiguous entries (optscan_message,
+# optscan_ambiguous), which no other program links; and the printf-family
 # functions a program has that the one without a scanner lacks.
 set -eu
 export LC_ALL=C # one collation for sort, comm and join
@@ -71,6 +74,18 @@ int main(int argc, char **argv)
     return n;
 }
 P
+cat >report.c <<'P'
+#include <optscan/getopt.h>
+static const struct option longopts[] = {{"all", no_argument, 0, 'a'}, {"block", required_argument, 0, 'b'}, {0, 0, 0, 0}};
+int main(int argc, char **argv)
+{
+    char line[80];
+    int n = 0;
+    opterr = 0;
+    while (getopt_long(argc, argv, "ab:", longopts, 0) != -1) ++n;
+    return n + (int)optscan_message(line, sizeof line, optscan_lastreport()) + optscan_ambiguous(optscan_lastreport(), -1);
+}
+P
 cat >help.c <<'P'
 #include <optscan/getopt.h>
 static const struct option longopts[] = {{"all", no_argument, 0, 'a'}, {"block", required_argument, 0, 'b'}, {0, 0, 0, 0}};
@@ -95,7 +110,7 @@ measure() {
     $cxx $flags -std=c++17 -fno-exceptions -fno-rtti -c "$src/src/help.cpp" -o "$d/help_lib.o"
     $nm --defined-only "$d/getopt_lib.o" "$d/getopt_names.o" "$d/lines.o" "$d/help_lib.o" | awk 'NF == 3 { print $3 }' |
         sort -u >"$d/lib.names"
-    for p in none getopt getopt_long state wide wide_long help; do
+    for p in none getopt getopt_long state wide wide_long help report; do
         $cc $flags -I. -c $p.c -o "$d/$p.o"
         case $p in
         none) objs= ;;
@@ -105,8 +120,18 @@ measure() {
         $cc $flags $ldflags -Wl,--gc-sections "$d/$p.o" $objs -o "$d/$p.elf"
         $nm "$d/$p.elf" | awk '{ print $NF }' | sort -u >"$d/$p.names"
     done
-    base=$($size "$d/none.elf" | awk 'NR == 2 { print $4 }')
+    # The report's line into a buffer and its walk come with their calls
+    # alone.
     for p in getopt getopt_long state wide wide_long help; do
+        if grep -Eqx 'optscan_w?message|optscan_ambiguous' "$d/$p.names"; then
+            echo "size.sh: $target $p links optscan_message or optscan_ambiguous, which it never calls" >&2
+            exit 1
+        fi
+    done
+    [ "$(grep -Ecx 'optscan_message|optscan_ambiguous' "$d/report.names")" = 2 ] ||
+        { echo "size.sh: $target report lacks optscan_message or optscan_ambiguous" >&2; exit 1; }
+    base=$($size "$d/none.elf" | awk 'NR == 2 { print $4 }')
+    for p in getopt getopt_long state wide wide_long help report; do
         own=$($nm -S -t d --defined-only "$d/$p.elf" | awk 'NF == 4 { print $4, $1, $2 }' | sort -k1,1 |
               join - "$d/lib.names" | awk '!seen[$2]++ { s += $3 } END { print s + 0 }')
         total=$($size "$d/$p.elf" | awk 'NR == 2 { print $4 }')

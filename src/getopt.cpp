@@ -21,8 +21,9 @@
 #include <wchar.h>  // WCHAR_MAX: a letter of two units
 
 // Code layout hints only; a compiler without them loses nothing else.  A
-// build for size (-Os) leaves what to inline to the compiler, and hands the
-// helpers out of line the call itself rather than a copy (see passed).
+// build for size (-Os) leaves what to inline to the compiler, but for the
+// helpers whose calls take more code than their bodies (TINY), and hands
+// the helpers out of line the call itself rather than a copy (see passed).
 #if defined(__OPTIMIZE_SIZE__)
 #define FOR_SIZE 1
 #else
@@ -36,14 +37,17 @@
 #endif
 #define NOINLINE [[gnu::noinline]]
 #define COLD [[gnu::noinline, gnu::cold]]
+#define TINY [[gnu::always_inline]] inline
 #elif defined(_MSC_VER)
 #define INLINE __forceinline
 #define NOINLINE __declspec(noinline)
 #define COLD __declspec(noinline)
+#define TINY __forceinline
 #else
 #define INLINE inline
 #define NOINLINE
 #define COLD
+#define TINY inline
 #endif
 
 // A pointer that threads may write at the same time, all with the same
@@ -89,6 +93,16 @@ template <> struct chars<char> {
     template <class R> static auto &prog(R &r) { return r.prog; }
     template <class R> static auto &element(R &r) { return r.element; }
     template <class R> static auto &entries(R &r) { return r.table; }
+    // A report's pointers: those of this type, and null for the other.
+    static void point(optscan_report &r, const char *prog, const char *element, const table *t)
+    {
+        r.prog = prog;
+        r.element = element;
+        r.table = t;
+        r.wprog = nullptr;
+        r.welement = nullptr;
+        r.wtable = nullptr;
+    }
     static constexpr int none = -1;            // no byte gives it
     // The letter at e[at], as its value, and how many units it takes.
     static int letter(const char *e, size_t at, size_t &width)
@@ -104,6 +118,15 @@ template <> struct chars<wchar_t> {
     template <class R> static auto &prog(R &r) { return r.wprog; }
     template <class R> static auto &element(R &r) { return r.welement; }
     template <class R> static auto &entries(R &r) { return r.wtable; }
+    static void point(optscan_report &r, const wchar_t *prog, const wchar_t *element, const table *t)
+    {
+        r.prog = nullptr;
+        r.element = nullptr;
+        r.table = nullptr;
+        r.wprog = prog;
+        r.welement = element;
+        r.wtable = t;
+    }
     // A unit that is no character (negative, or past 0x10FFFF, where
     // wchar_t has 32 bits) is none, never a letter: its own value could
     // meet -1, or a letter's.
@@ -220,7 +243,7 @@ COLD void report(const call<Char> &c, int i, int kind, size_t start, size_t end,
 template <class Char, bool Long>
 INLINE void record(const call<Char> &c, int i, int kind, size_t start, size_t end, int fact);
 template <class Char> const Char *lookup(const Char *optstring, int letter);
-const char *lookup(const char *optstring, int letter);
+TINY const char *lookup(const char *optstring, int letter);
 template <class Char> INLINE Char *look_ahead(const call<Char> &c);
 template <class Char> INLINE void increment_index(const call<Char> &c);
 template <class Char> NOINLINE int permute_argv_once(const call<Char> &c);
@@ -235,13 +258,11 @@ template <class Char> const Char *completion(const table_of<Char> *table, const 
 template <class Char> const Char *suggestion(const table_of<Char> *table, const Char *name, size_t len);
 size_t characters(const char *s, size_t n, uint_least32_t *out);
 size_t characters(const wchar_t *s, size_t n, uint_least32_t *out);
-int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m);
+int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m, int most);
 template <bool Long> const char *text(const optscan_report &r);
 template <class Char, bool Long, class Out> void compose(Out &out, const optscan_report &r);
 template <class Char, bool Long, class Out> INLINE void hole(Out &out, const optscan_report &r, bool first);
 template <class Char> int candidate(const optscan_report &r, int after);
-template <bool Long> void say(const optscan_report &r, const char *);
-template <bool Long> void say(const optscan_report &r, const wchar_t *);
 
 // The call as a helper out of line gets it: a copy, made on the way there,
 // so that the call's own fields stay in registers on the common path
@@ -275,7 +296,7 @@ template <class Char> int end_from(const call<Char> &c, int i)
 
 // Byte by byte: a program that needs no other string comparison then links
 // none.
-template <class Char> bool is_marker(const Char *e) { return e[0] == '-' && e[1] == '-' && e[2] == '\0'; }
+template <class Char> TINY bool is_marker(const Char *e) { return e[0] == '-' && e[1] == '-' && e[2] == '\0'; }
 
 // The ordering of the whole scan, decided when it first matters and then
 // kept, so that a later call with another option string, or a change of
@@ -527,7 +548,7 @@ template <class Char, bool Long> INLINE int pass(call<Char> &c)
         }
         const int m = mode(passed(c));
         if (m == in_order) {
-            c.st.optarg = c.argv[s.argv_index];
+            c.st.optarg = e;
             increment_index(c);
             return 1;
         }
@@ -614,21 +635,27 @@ INLINE void record(const call<Char> &c, int i, int kind, size_t start, size_t en
     optscan_report &r = thread_report();
     const bool letter = kind == OPTSCAN_UNKNOWN_LETTER || kind == OPTSCAN_LETTER_NEEDS_ARGUMENT;
     const Char *const e = c.argv[i];
-    r = optscan_report{kind, i, start, end, 0, 1, letter ? fact : 0, letter ? -1 : fact, -1,
-                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    chars<Char>::prog(r) = c.argv[0];
-    chars<Char>::element(r) = e;
+    const bool name = Long && !letter;
+    // Each field once: a store that a later one overwrites is still made.
+    r.kind = kind;
+    r.index = i;
+    r.start = start;
+    r.end = end;
+    r.value = name && e[end] == '=' ? end + 1 : 0;
+    r.dashes = name ? static_cast<int>(start) : 1;
+    r.letter = letter ? fact : 0;
+    r.entry = letter ? -1 : fact;
+    r.suggestion = -1;
+    chars<Char>::point(r, c.argv[0], e, Long ? c.table : nullptr);
     if constexpr (Long) {
-        chars<Char>::entries(r) = c.table;
-        if (!letter) {
-            r.dashes = static_cast<int>(start);
-            r.value = e[end] == '=' ? end + 1 : 0;
-        }
         if (kind == OPTSCAN_UNKNOWN_LETTER || kind == OPTSCAN_UNKNOWN_NAME)
             r.suggestion = suggested(c, r);
     }
-    if (c.st.opterr)
-        say<Long>(r, e);
+    if (c.st.opterr) {
+        line<Char> l(nullptr); // to standard error, as bytes or encoded
+        compose<Char, Long>(l, r);
+        l.end();
+    }
 }
 
 // The same out of line, for every problem of the long-option functions.
@@ -674,7 +701,7 @@ template <class Char> const Char *lookup(const Char *optstring, int letter)
 }
 
 // The same for bytes, compared as bytes: this is the loop most calls run.
-const char *lookup(const char *optstring, int letter)
+TINY const char *lookup(const char *optstring, int letter)
 {
     const unsigned char byte = static_cast<unsigned char>(letter);
     for (const char *p = optstring[0] == '-' ? optstring + 1 : optstring; *p != '\0'; ++p)
@@ -692,25 +719,23 @@ template <class Char> INLINE Char *look_ahead(const call<Char> &c)
     scan_state<Char> &s = c.s();
     if (s.argv_index2 < s.argv_index)
         s.argv_index2 = s.argv_index;
-    const Char *e = elem(c, s.argv_index2);
-    bool stuck = e == nullptr || (s.argv_index2 > s.argv_index && e[0] == '-');
-    while (!stuck) {
+    Char *e = elem(c, s.argv_index2);
+    if (e == nullptr || (s.argv_index2 > s.argv_index && e[0] == '-'))
+        return nullptr; // stuck there
+    for (;;) {
         e = elem(c, ++s.argv_index2);
         if (e == nullptr || e[0] != '-')
             break;
-        const bool marker = s.dashdash == 0 && is_marker(e);
-        if (marker)
+        if (s.dashdash == 0 && is_marker(e))
             s.dashdash = marker_passed;
-        else if (e[1] == '\0' || s.dashdash != 0)
-            stuck = mode(passed(c)) == stop; // an operand that begins with '-'
+        else if ((e[1] == '\0' || s.dashdash != 0) && mode(passed(c)) == stop)
+            return nullptr; // an operand that begins with '-': stuck here
     }
-    if (e == nullptr || e[0] == '-')
-        return nullptr;
     // A set-aside operand is never an argument: those are the last nonopt
     // elements before the end.
-    if (s.nonopt > 0 && s.argv_index2 >= end_from(passed(c), s.argv_index2) - s.nonopt)
+    if (e == nullptr || (s.nonopt > 0 && s.argv_index2 >= end_from(passed(c), s.argv_index2) - s.nonopt))
         return nullptr;
-    return c.argv[s.argv_index2];
+    return e;
 }
 
 // The arguments a look-ahead took stand between the scan position and
@@ -720,14 +745,11 @@ template <class Char> INLINE Char *look_ahead(const call<Char> &c)
 template <class Char> INLINE void increment_index(const call<Char> &c)
 {
     scan_state<Char> &s = c.s();
-    if (s.argv_index < s.argv_index2) {
-        const Char *e;
-        do
-            ++s.argv_index;
-        while (s.argv_index <= s.argv_index2 && (e = elem(c, s.argv_index)) != nullptr && e[0] != '-');
-    } else {
-        ++s.argv_index;
-    }
+    int i = s.argv_index + 1;
+    if (i <= s.argv_index2) // rarely: most calls take no argument ahead
+        for (const Char *e; i <= s.argv_index2 && (e = elem(c, i)) != nullptr && e[0] != '-';)
+            ++i;
+    s.argv_index = i;
     s.opt_offset = 1;
 }
 
@@ -806,11 +828,11 @@ template <class Char> NOINLINE int permute_argv_once(const call<Char> &c)
     if (s.nonopt == 0)
         end = end_from(c, next);
     const int run = next - first;
-    rotate(argv + first, argv + next, argv + end);
     s.nonopt += run;
     // argv_index2 stays on its element as the stretch in front of it moves.
     if (s.argv_index2 < end && first < s.argv_index2)
         s.argv_index2 -= least(run, s.argv_index2 - first);
+    rotate(argv + first, argv + next, argv + end);
     if (taken)
         increment_index(c);
     return 0;
@@ -998,7 +1020,7 @@ template <class Char> const Char *completion(const table_of<Char> *table, const 
 }
 
 // Names of more characters than this are never compared, so that the
-// distance needs no more than three rows on the stack.
+// characters of both names fit on the stack.
 constexpr size_t max_compared = 64;
 
 // The one table name within two edits of the written name and nearer than
@@ -1016,7 +1038,7 @@ template <class Char> const Char *suggestion(const table_of<Char> *table, const 
         const size_t m = characters(o->name, static_cast<size_t>(-1), listed);
         if (m > max_compared)
             continue;
-        const int d = distance(written, n, listed, m);
+        const int d = distance(written, n, listed, m, 2);
         if (d > 2 || static_cast<size_t>(d) >= n)
             continue;
         if (close_name != nullptr && !same(close_name, o->name))
@@ -1063,26 +1085,29 @@ size_t characters(const wchar_t *s, size_t n, uint_least32_t *out)
 }
 
 // The edit distance of a and b, counting insertions, deletions,
-// substitutions and swaps of adjacent characters, when it is at most 2; 3
-// stands for anything farther.  Both lengths are at most max_compared.
-int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m)
+// substitutions and swaps of adjacent characters (none edited twice), when
+// it is at most `most`; most + 1 stands for anything farther.  A character
+// that both start with is never edited in a nearest script, so only the
+// first that differ branch, once per edit: for two, 21 calls at most.
+int distance(const uint_least32_t *a, size_t n, const uint_least32_t *b, size_t m, int most)
 {
-    if (n > m + 2 || m > n + 2)
-        return 3;
-    unsigned char rows[3][max_compared + 1]; // rows i - 2, i - 1 and i, cyclically
-    for (size_t j = 0; j <= m; ++j)
-        rows[0][j] = static_cast<unsigned char>(least<size_t>(j, 3));
-    for (size_t i = 1; i <= n; ++i) {
-        unsigned char *cur = rows[i % 3], *up = rows[(i - 1) % 3], *up2 = rows[(i + 1) % 3];
-        cur[0] = static_cast<unsigned char>(least<size_t>(i, 3));
-        for (size_t j = 1; j <= m; ++j) {
-            int d = least(least(up[j] + 1, cur[j - 1] + 1), up[j - 1] + (a[i - 1] != b[j - 1]));
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d = least(d, up2[j - 2] + 1);
-            cur[j] = static_cast<unsigned char>(least(d, 3));
-        }
+    while (n > 0 && m > 0 && *a == *b)
+        ++a, ++b, --n, --m;
+    if (n == 0 || m == 0)
+        return static_cast<int>(least(n + m, static_cast<size_t>(most) + 1));
+    // The units each edit takes from a and from b, a byte each from the
+    // lowest (substituted, deleted, inserted, swapped): a constant, where a
+    // table's address would keep the table in every program on a target
+    // that keeps all an object takes the address of (32-bit PowerPC's PIE).
+    constexpr unsigned long takes = 0x22011011;
+    int d = most;
+    for (int k = 0; k < 4 && most > 0; ++k) {
+        if (k == 3 && !(n > 1 && m > 1 && a[0] == b[1] && a[1] == b[0]))
+            break;
+        const size_t i = takes >> (8 * k + 4) & 15, j = takes >> 8 * k & 15;
+        d = least(d, distance(a + i, n - i, b + j, m - j, most - 1));
     }
-    return rows[n % 3][m];
+    return d + 1;
 }
 
 // Marks a text of the lines for xgettext, which makes the catalogs'
@@ -1168,6 +1193,13 @@ template <class Char, bool Long, class Out> void compose(Out &out, const optscan
             return;
         }
     }
+    if constexpr (!Long) {
+        // getopt's two texts end with their one hole, the letter.
+        while (*t != '%')
+            out.put(static_cast<Char>(*t++));
+        out.letter(r.letter);
+        return;
+    }
     for (; *t != '\0'; ++t) {
         if (t[0] != '%' || (t[1] != '1' && t[1] != '2')) {
             if (t[0] == '%' && t[1] == '%')
@@ -1228,21 +1260,6 @@ template <class Char> int candidate(const optscan_report &r, int after)
         if (i > after && same_start(table[i].name, e + r.start, r.end - r.start))
             return i;
     return -1;
-}
-
-// Writes a report's line to standard error, as bytes or encoded.
-template <bool Long> void say(const optscan_report &r, const char *)
-{
-    line<char> l(nullptr);
-    compose<char, Long>(l, r);
-    l.end();
-}
-
-template <bool Long> void say(const optscan_report &r, const wchar_t *)
-{
-    line<wchar_t> l(nullptr);
-    compose<wchar_t, Long>(l, r);
-    l.end();
 }
 
 // A report's line into a program's buffer, as snprintf writes one.

@@ -54,10 +54,11 @@ extern "C" __declspec(dllimport) int __stdcall WriteConsoleW(void *console, cons
 
 namespace optscan::detail {
 
+// Without files, fd is never read: the line goes to the stream.
 void bytes::end()
 {
     flush();
-    if (fd < 0)
+    if (!FILES || fd < 0)
         fflush(stderr);
     UNLOCK_STREAM(stderr);
 }
@@ -66,7 +67,15 @@ void bytes::lock()
 {
     LOCK_STREAM(stderr);
     fflush(stderr);
-    fd = FILE_OF(stderr);
+    if (FILES)
+        fd = FILE_OF(stderr);
+}
+
+void bytes::put(char c)
+{
+    if (len == sizeof buf)
+        flush();
+    buf[len++] = c;
 }
 
 void bytes::flush()
@@ -235,14 +244,6 @@ bool utf8_text::end()
     return fflush(f) == 0 && written;
 }
 
-void line<char>::end()
-{
-    put('\n');
-    if (fm != form::bytes)
-        wide.end();
-    out.end();
-}
-
 void line<wchar_t>::utf8(unsigned long cp)
 {
     char b[4];
@@ -302,12 +303,6 @@ utf8_text::utf8_text(FILE *f) : f(f) {}
 bool utf8_text::put(const char *s, size_t n) { return fwrite(s, 1, n, f) == n; }
 
 bool utf8_text::end() { return fflush(f) == 0; }
-
-void line<char>::end()
-{
-    put('\n');
-    out.end();
-}
 
 // A value past Unicode's range is '?' before the C library sees it: some
 // encode one as bytes that are no character of UTF-8.

@@ -115,13 +115,9 @@ public:
         memcpy(buf + len, s, n);
         len += n;
     }
-    // A narrow line composed into it, one byte at a time.
-    void put(char c)
-    {
-        if (len == sizeof buf)
-            flush();
-        buf[len++] = c;
-    }
+    // A narrow line composed into it, one byte at a time: out of line, one
+    // copy for every place that composes a line.
+    void put(char c);
     void letter(int l) { put(static_cast<char>(l)); }
     // A translated text, in the locale's multibyte encoding.
     void text(const char *s, size_t n) { put(s, n); }
@@ -133,9 +129,9 @@ private:
     void flush();
     void write(const char *s, size_t n);
 
+    size_t len = 0; // at offset 0, which the shortest loads and stores reach
+    int fd;         // the stream's file; -1: the stream itself
     char buf[256];
-    size_t len = 0;
-    int fd; // the stream's file; -1: the stream itself
 };
 
 // The units of a letter as the scan reads it: a character's value, one
@@ -229,7 +225,15 @@ public:
     line &letter(int l) { return put(static_cast<char>(l)); }
     // A translated text, in the locale's multibyte encoding.
     line &text(const char *s, size_t n) { return put(s, n); }
-    void end();
+    void end()
+    {
+        put('\n');
+#if defined(_WIN32)
+        if (fm != form::bytes)
+            wide.end();
+#endif
+        out.end();
+    }
 
 private:
     bytes out;

@@ -231,6 +231,15 @@ const row rows[] = {
     {"L", "vo:", main_table, {"--colr"}, "?<0>@2 -1@2", "p: unknown option '--colr'\n"},
     {"L", "vo:", main_table, {"--vb"}, "?<0>@2 -1@2", "p: unknown option '--vb'\n"},
     {"L", "vo:", main_table, {"--xyzzy"}, "?<0>@2 -1@2", "p: unknown option '--xyzzy'\n"},
+    // Edits at the first characters and at both ends, where a nearest
+    // script begins with an edit.
+    {"L", "vo:", main_table, {"--erbose"}, "?<0>@2 -1@2", "p: unknown option '--erbose'; did you mean '--verbose'?\n"},
+    {"L", "vo:", main_table, {"--xquiet"}, "?<0>@2 -1@2", "p: unknown option '--xquiet'; did you mean '--quiet'?\n"},
+    {"L", "vo:", main_table, {"--uqiet"}, "?<0>@2 -1@2", "p: unknown option '--uqiet'; did you mean '--quiet'?\n"},
+    {"L", "vo:", main_table, {"--lmiit"}, "?<0>@2 -1@2", "p: unknown option '--lmiit'; did you mean '--limit'?\n"},
+    {"L", "vo:", main_table, {"--ebugx"}, "?<0>@2 -1@2", "p: unknown option '--ebugx'; did you mean '--debug'?\n"},
+    {"L", "vo:", main_table, {"--qiuetx"}, "?<0>@2 -1@2", "p: unknown option '--qiuetx'; did you mean '--quiet'?\n"},
+    {"L", "vo:", main_table, {"--ebuggx"}, "?<0>@2 -1@2", "p: unknown option '--ebuggx'\n"},
     {"L", "vo:", long_table, {typo64.c_str()}, "?<0>@2 -1@2", typo64_line.c_str()},
     {"L", "vo:", long_table, {typo65.c_str()}, "?<0>@2 -1@2", typo65_line.c_str()},
     {"L", "vo:", long_table, {cut65.c_str()}, "?<0>@2 -1@2", cut65_line.c_str()},

@@ -13,7 +13,7 @@ tree=$work/tree
 build=$work/build
 mkdir -p "$tree"
 # The tree without its builds; src/ is copied afresh for every mutant.
-for part in CMakeLists.txt CMakePresets.json cmake doc examples src tests abi meson meson.build meson_options.txt \
+for part in CMakeLists.txt CMakePresets.json cmake doc examples po src tests abi meson meson.build meson_options.txt \
             README.md LICENSE CHANGELOG.md; do
     rm -rf "${tree:?}/$part"
     cp -R "$src/$part" "$tree/$part"
