@@ -88,7 +88,7 @@
 
 /* The version of this header; optscan_version() gives the library's. */
 #define OPTSCAN_VERSION_MAJOR 1
-#define OPTSCAN_VERSION_MINOR 3
+#define OPTSCAN_VERSION_MINOR 4
 #define OPTSCAN_VERSION_PATCH 0
 #define OPTSCAN_VERSION (OPTSCAN_VERSION_MAJOR * 10000 + OPTSCAN_VERSION_MINOR * 100 + OPTSCAN_VERSION_PATCH)
 
