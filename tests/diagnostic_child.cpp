@@ -11,6 +11,17 @@
 // BUFFERING is "default" (the C runtime's own choice), "full", "line",
 // "none" or "small" (full, in a buffer shorter than a line); OWN is the
 // count of bytes of its own output, 'o's and a newline.
+//
+//   diagnostic_child crash abort|fault
+//
+// dies while standard error is captured, by std::abort() or by reading
+// memory it may not, after writing a line that the capture took and then
+// one that it holds untaken.
+//
+//   diagnostic_child files COUNT
+//
+// makes and closes COUNT files of the kind standard error is captured in;
+// its exit status is the count of those it could not make.
 
 #include <optscan/getopt.h>
 
@@ -66,10 +77,42 @@ bool set_buffering(const char *how)
     return false;
 }
 
+int crash(const char *how)
+{
+    platform::stderr_capture cap;
+    std::fputs("taken by the capture\n", stderr);
+    cap.take();
+    std::fputs("held by the capture\n", stderr);
+    std::fflush(stderr);
+    if (std::strcmp(how, "abort") == 0)
+        std::abort();
+    if (std::strcmp(how, "fault") == 0 && platform::faults_past_end)
+        return *static_cast<volatile char *>(platform::guarded(0));
+    return 255;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "crash") == 0)
+        return crash(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "files") == 0) {
+        // Where the file goes is not in question: a test process has TMP
+        // (Windows' runtime looks there alone), this one's small
+        // environment has not.
+        if (std::getenv("TMP") == nullptr)
+            platform::set_env("TMP", ".");
+        int failed = 0;
+        for (long n = std::strtol(argv[2], nullptr, 10); n > 0; --n) {
+            const int fd = platform::detail::capture_file();
+            if (fd < 0)
+                ++failed;
+            else
+                platform::detail::fd_close(fd);
+        }
+        return failed < 100 ? failed : 100;
+    }
     const bool wide = argc > 1 && std::strcmp(argv[1], "wide") == 0;
     if (argc < 5 || (!wide && std::strcmp(argv[1], "char") != 0) || !set_buffering(argv[2])) {
         std::fputs("usage: diagnostic_child char|wide default|full|line|none|small OWN OPTSTRING ELEMENT...\n",

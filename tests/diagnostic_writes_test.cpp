@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform.h"
 #include "process.h"
 
 #include <cstddef>
@@ -129,6 +130,61 @@ TEST(DiagnosticWrites, LeaveTheProcessDuringTheCallWholeAndInOrder)
             }
             EXPECT_EQ(report, "") << "the writes' sizes: " << shown(o.err_writes);
         }
+    }
+}
+
+// A test process that dies while its standard error is captured must say
+// so on the real one, where CTest's log shows it: what the capture held
+// and had not given, then what ended the process.  What the capture gave
+// already is not repeated.
+TEST(DiagnosticWrites, DeathWhileCapturedReachesTheRealStandardError)
+{
+    struct {
+        const char *how;
+        const char *posix, *windows; // the line that names the end, as far as it is fixed
+    } cases[] = {
+        {"abort", "[capture] the process died of signal 6 (SIGABRT)", "[capture] the process aborted (SIGABRT)"},
+        {"fault", "[capture] the process died of signal 11 (SIGSEGV) at 0x",
+         "[capture] the process died of the unhandled exception 0xc0000005 at 0x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        const process::Outcome o = process::run({"child", "crash", c.how}, false, process::Sink::pipe, process::Sink::pipe);
+        ASSERT_EQ(o.error, "");
+        EXPECT_TRUE(o.ended_by != "" || (o.status != 0 && o.status != 255)) << "the child exited " << o.status;
+#ifdef _WIN32
+        const std::string end = c.windows;
+#else
+        const std::string end = c.posix;
+#endif
+        // Written past the stream's text mode, as the capture's file holds it.
+        const std::string told =
+            "\n[capture] standard error was captured when the process died; it held:\nheld by the capture\n" + end;
+        EXPECT_NE(o.err.find(told), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("taken by the capture"), std::string::npos) << o.err;
+        // Standard output is the crash handler's: Wine's debugger writes its backtrace there.
+    }
+}
+
+// Test processes that start together make their capture's files
+// together: each must get a file of its own, every time.
+TEST(DiagnosticWrites, CaptureFilesOfProcessesStartedTogether)
+{
+    if (const char *why = platform::no_threads())
+        GTEST_SKIP() << why;
+    constexpr int children = 4;
+    std::vector<process::Outcome> o(children);
+    platform::on_threads(children, [&](int i) {
+        o[static_cast<std::size_t>(i)] = process::run({"child", "files", "300"}, false, process::Sink::pipe,
+                                                      process::Sink::pipe);
+    });
+    for (int i = 0; i < children; ++i) {
+        const process::Outcome &c = o[static_cast<std::size_t>(i)];
+        SCOPED_TRACE("child " + std::to_string(i));
+        EXPECT_EQ(c.error, "");
+        EXPECT_EQ(c.ended_by, "");
+        EXPECT_EQ(c.status, 0) << "files it could not make";
+        EXPECT_EQ(c.out + c.err, "");
     }
 }
 

@@ -1,8 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 // What the in-process tests need from the operating system and its C
 // runtime, in one place: the page size, memory behind which access faults,
-// the environment, standard error caught in a file, threads, and the
-// writes a console is handed on Windows.  A bare-metal target
+// the environment, standard error caught in a file (and a death meanwhile
+// told on the real one), threads, and the writes a console is handed on
+// Windows.  A bare-metal target
 // (OPTSCAN_TESTS_BARE_METAL) has no operating system: its C library keeps
 // the environment and the streams in memory.
 #ifndef OPTSCAN_TESTS_PLATFORM_H
@@ -34,8 +35,12 @@
 #include <unistd.h> // declares dup, dup2, close, lseek, read, write, _exit, unused there
 #else
 #include <fcntl.h>    // fcntl: the pipe's size
+#include <signal.h>   // sigaction, sigaltstack: a death while standard error is captured
 #include <sys/mman.h> // mmap, mprotect
 #include <unistd.h>   // sysconf, dup, dup2, close, lseek, read, write, pipe, _exit
+#endif
+#ifdef _WIN32
+#include <csignal> // signal(SIGABRT): abort while standard error is captured
 #endif
 
 // Sanitizer reports are written to descriptor 2 directly; while it is sent
@@ -232,6 +237,273 @@ inline void write_stderr_file(const char *text)
     _exit(status);
 }
 
+#ifndef OPTSCAN_TESTS_BARE_METAL
+namespace detail {
+
+// A process that dies while standard error is captured would say why
+// (the runtime's abort, a sanitizer, a crash handler) into the capture,
+// which nobody reads then: CTest's log would show a test that stopped
+// mid-way.  So the death is told on the real standard error instead: what
+// the capture holds that take() has not given, then one line that names
+// the signal or, on Windows, the exception, its code and address.  The
+// handlers are set with the first capture and stay; they do nothing of
+// their own while nothing is captured, and always hand on to what was
+// there before them.  Only what a handler may call runs there: no
+// allocation, no stream.
+struct crash_route {
+    volatile int real = -1;   // descriptor of the real standard error while captured, else -1
+    volatile int file = -1;   // descriptor of the capture's file, or -1 for a pipe
+    volatile long long taken = 0; // file position up to which take() has given it
+#ifdef _WIN32
+    void *volatile real_handle = nullptr, *volatile file_handle = nullptr, *volatile now_handle = nullptr;
+    LPTOP_LEVEL_EXCEPTION_FILTER before = nullptr;
+    void (*abort_before)(int) = SIG_DFL;
+#else
+    struct sigaction before[32];
+#endif
+};
+inline crash_route &route()
+{
+    static crash_route r;
+    return r;
+}
+
+// A line built without allocating.
+struct crash_line {
+    char text[512];
+    std::size_t n = 0;
+    crash_line &add(const char *s)
+    {
+        while (*s != '\0' && n < sizeof text)
+            text[n++] = *s++;
+        return *this;
+    }
+    crash_line &number(unsigned long long v, unsigned base)
+    {
+        char d[24];
+        int k = 0;
+        do
+            d[k++] = "0123456789abcdef"[v % base];
+        while ((v /= base) != 0 && k < 24);
+        if (base == 16)
+            add("0x");
+        while (k > 0 && n < sizeof text)
+            text[n++] = d[--k];
+        return *this;
+    }
+};
+
+#ifdef _WIN32
+inline void crash_write(const char *s, std::size_t n)
+{
+    DWORD w;
+    while (n > 0 && WriteFile(route().real_handle, s, static_cast<DWORD>(n), &w, nullptr) && w > 0)
+        s += w, n -= w;
+}
+#else
+inline void crash_write(const char *s, std::size_t n)
+{
+    long long w;
+    while (n > 0 && (w = ::write(route().real, s, n)) > 0)
+        s += w, n -= static_cast<std::size_t>(w);
+}
+#endif
+
+// What the capture's file holds from taken() to where descriptor 2
+// stands, copied to the real standard error.
+inline void crash_copy_capture()
+{
+    crash_route &r = route();
+    if (r.file < 0)
+        return;
+    char buf[4096];
+#ifdef _WIN32
+    LARGE_INTEGER end{}, from{};
+    from.QuadPart = r.taken;
+    DWORD got;
+    if (!SetFilePointerEx(r.now_handle, LARGE_INTEGER{}, &end, FILE_CURRENT) ||
+        !SetFilePointerEx(r.file_handle, from, nullptr, FILE_BEGIN))
+        return;
+    for (long long left = end.QuadPart - r.taken; left > 0; left -= got) {
+        const DWORD want = static_cast<DWORD>(left < static_cast<long long>(sizeof buf) ? left : sizeof buf);
+        if (!ReadFile(r.file_handle, buf, want, &got, nullptr) || got == 0)
+            return;
+        crash_write(buf, got);
+    }
+#else
+    const off_t end = ::lseek(2, 0, SEEK_CUR);
+    if (end < 0 || ::lseek(r.file, static_cast<off_t>(r.taken), SEEK_SET) < 0)
+        return;
+    long long got;
+    for (long long left = end - r.taken; left > 0; left -= got) {
+        got = ::read(r.file, buf, static_cast<std::size_t>(left) < sizeof buf ? static_cast<std::size_t>(left) : sizeof buf);
+        if (got <= 0)
+            return;
+        crash_write(buf, static_cast<std::size_t>(got));
+    }
+#endif
+}
+
+// Tells the real standard error what the capture held and why the process
+// ends; the capture ends with it, so that whatever the process says after
+// this goes there too (where the platform lets a handler move descriptor 2).
+inline void crash_tell(crash_line &why)
+{
+    crash_route &r = route();
+    if (r.real < 0)
+        return;
+    static const char head[] = "\n[capture] standard error was captured when the process died; it held:\n";
+    crash_write(head, sizeof head - 1);
+    crash_copy_capture();
+    why.add("\n");
+    crash_write(why.text, why.n);
+#ifndef _WIN32
+    ::dup2(r.real, 2);
+#endif
+    r.real = -1;
+}
+
+#ifdef _WIN32
+inline LONG WINAPI crash_filter(EXCEPTION_POINTERS *e)
+{
+    crash_line why;
+    const EXCEPTION_RECORD *x = e->ExceptionRecord;
+    why.add("[capture] the process died of the unhandled exception ").number(x->ExceptionCode, 16);
+    why.add(" at ").number(reinterpret_cast<std::uintptr_t>(x->ExceptionAddress), 16);
+    HMODULE module = nullptr;
+    char name[MAX_PATH];
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<const char *>(x->ExceptionAddress), &module) &&
+        GetModuleFileNameA(module, name, sizeof name) != 0) {
+        const char *base = name;
+        for (const char *p = name; *p != '\0'; ++p)
+            if (*p == '\\' || *p == '/')
+                base = p + 1;
+        why.add(" (").add(base).add("+").number(static_cast<const char *>(x->ExceptionAddress) -
+                                                    reinterpret_cast<const char *>(module), 16).add(")");
+    }
+    if (x->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && x->NumberParameters >= 2)
+        why.add(x->ExceptionInformation[0] == 0 ? ", reading " : x->ExceptionInformation[0] == 1 ? ", writing "
+                                                                                                  : ", executing ")
+            .number(x->ExceptionInformation[1], 16);
+    crash_tell(why);
+    return route().before != nullptr ? route().before(e) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+inline void crash_abort(int sig)
+{
+    crash_line why;
+    why.add("[capture] the process aborted (SIGABRT)");
+    crash_tell(why);
+    void (*const before)(int) = route().abort_before;
+    if (before != SIG_DFL && before != SIG_IGN && before != SIG_ERR)
+        before(sig);
+}
+
+inline void crash_handlers()
+{
+    static const bool set = [] {
+        route().before = SetUnhandledExceptionFilter(&crash_filter);
+        route().abort_before = std::signal(SIGABRT, &crash_abort);
+        return true;
+    }();
+    (void)set;
+}
+#else
+inline const char *crash_signal_name(int sig)
+{
+    switch (sig) {
+    case SIGABRT: return "SIGABRT";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGILL: return "SIGILL";
+    case SIGTRAP: return "SIGTRAP";
+    }
+    return "a signal";
+}
+
+// Tells, puts back what was there before and raises the signal again: it
+// arrives there once this returns (a fault comes back with the instruction).
+inline void crash_signal(int sig, siginfo_t *info, void *)
+{
+    crash_line why;
+    why.add("[capture] the process died of signal ").number(static_cast<unsigned>(sig), 10);
+    why.add(" (").add(crash_signal_name(sig)).add(")");
+    if (sig != SIGABRT && info != nullptr)
+        why.add(" at ").number(reinterpret_cast<std::uintptr_t>(info->si_addr), 16);
+    crash_tell(why);
+    sigaction(sig, &route().before[sig], nullptr);
+    raise(sig);
+}
+
+inline void crash_handlers()
+{
+    static const bool set = [] {
+        // A stack of its own, so that an overflow of the thread's can still be told.
+        static char stack[1 << 16];
+        stack_t now;
+        if (sigaltstack(nullptr, &now) == 0 && (now.ss_flags & SS_DISABLE) != 0) {
+            stack_t alt{};
+            alt.ss_sp = stack;
+            alt.ss_size = sizeof stack;
+            sigaltstack(&alt, nullptr);
+        }
+        struct sigaction a {};
+        a.sa_sigaction = &crash_signal;
+        a.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&a.sa_mask);
+        for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP})
+            sigaction(sig, &a, &route().before[sig]);
+        return true;
+    }();
+    (void)set;
+}
+#endif
+
+// A capture that cannot go on: says what failed, on the real
+// standard error, and aborts (which tells what the capture held).
+[[noreturn]] inline void capture_failed(const char *what)
+{
+    crash_line why;
+    why.add("[capture] ").add(what).add("\n");
+    const int real = route().real;
+#ifdef _WIN32
+    if (real >= 0)
+        crash_write(why.text, why.n);
+    else
+        _write(2, why.text, static_cast<unsigned>(why.n));
+#else
+    if (real >= 0)
+        crash_write(why.text, why.n);
+    else if (::write(2, why.text, why.n) < 0)
+        why.n = 0; // nowhere left to say it
+#endif
+    std::abort();
+}
+
+// Standard error is captured: in the file `file` (or -1 for a pipe), the
+// real one saved at `real`; or no longer, for a real of -1.
+inline void crash_route_to(int real, int file, long long taken)
+{
+    crash_handlers();
+    crash_route &r = route();
+    r.real = -1; // nothing is told while the route changes
+#ifdef _WIN32
+    if (real >= 0) {
+        r.real_handle = reinterpret_cast<void *>(_get_osfhandle(real));
+        r.file_handle = file >= 0 ? reinterpret_cast<void *>(_get_osfhandle(file)) : nullptr;
+        r.now_handle = reinterpret_cast<void *>(_get_osfhandle(2));
+    }
+#endif
+    r.file = file;
+    r.taken = taken;
+    r.real = real;
+}
+
+} // namespace detail
+#endif // OPTSCAN_TESTS_BARE_METAL
+
 #ifdef OPTSCAN_TESTS_BARE_METAL
 // Bare metal: the C library's standard error is a stream and nothing
 // below it, so while a capture lives the stream itself is one in memory.
@@ -293,6 +565,49 @@ private:
     }
 };
 #else
+namespace detail {
+
+// A new temporary file, open for reading and writing in binary mode, that
+// goes away with the process; -1 where none can be made.  Windows' C
+// runtime (Wine's msvcrt and ucrtbase) makes tmpfile()'s name from the
+// clock, creates the file, closes and deletes it, then opens the name
+// again: a process that picks the same name in between holds it, and the
+// open fails (a sharing violation), or both open one file.  Test processes
+// that start together capture together, so the file here is named for the
+// process and opened once, never to be shared.  Its directory is the
+// temporary one or, where the environment names none that takes it (the
+// tests start children with little environment), the current one.
+inline int capture_file()
+{
+#ifdef _WIN32
+    static unsigned long count = 0;
+    char dir[MAX_PATH + 1];
+    const DWORD n = GetTempPathA(sizeof dir, dir);
+    for (const char *in : {n > 0 && n < sizeof dir ? dir : ".\\", ".\\"})
+        for (int tries = 0; tries < 100; ++tries) {
+            char name[MAX_PATH + 64];
+            std::snprintf(name, sizeof name, "%soptscan-stderr-%lu-%lu.tmp", in, GetCurrentProcessId(), count++);
+            HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (h == INVALID_HANDLE_VALUE) {
+                if (GetLastError() == ERROR_FILE_EXISTS)
+                    continue; // a file of an earlier process with this number
+                break;        // this directory takes none
+            }
+            const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+            if (fd < 0)
+                CloseHandle(h);
+            return fd;
+        }
+    return -1;
+#else
+    std::FILE *f = std::tmpfile(); // made and opened in one step, under a name of its own
+    return f != nullptr ? fd_of(f) : -1;
+#endif
+}
+
+} // namespace detail
+
 // Standard error, the stream and descriptor 2 alike, goes to a temporary
 // file while a capture lives; take() gives what arrived since the last
 // take().  A capture made while another lives shares its redirection and
@@ -300,7 +615,8 @@ private:
 // round trip to the system, so a long run of scans keeps one outer
 // capture.  Positions are read at the descriptor, below any stream's
 // buffer: descriptor 2 and the file share one position, which stays at the
-// end of what was written.
+// end of what was written.  A death while one lives is told on the real
+// standard error (crash_route).
 class stderr_capture {
 public:
     stderr_capture()
@@ -309,13 +625,15 @@ public:
         std::fflush(stderr);
         if (s.depth++ > 0) {
             s.taken = detail::fd_seek(2, 0, SEEK_CUR); // from its own start
+            detail::route().taken = s.taken;
             return;
         }
         s.saved = detail::fd_dup(2);
         s.taken = 0; // each outermost capture writes the file from the start
         if (s.saved < 0 || detail::fd_seek(s.fd, 0, SEEK_SET) != 0 || detail::fd_dup2(s.fd, 2) != 2)
-            std::abort();
+            detail::capture_failed("sending standard error to the capture's file failed");
         detail::report_to(s.saved);
+        detail::crash_route_to(s.saved, s.fd, 0);
     }
     ~stderr_capture()
     {
@@ -324,7 +642,8 @@ public:
             return;
         std::fflush(stderr);
         if (detail::fd_dup2(s.saved, 2) != 2)
-            std::abort();
+            detail::capture_failed("putting standard error back failed");
+        detail::crash_route_to(-1, -1, 0);
         detail::fd_close(s.saved);
         detail::report_to(2);
     }
@@ -337,13 +656,14 @@ public:
         std::fflush(stderr);
         const long long end = detail::fd_seek(2, 0, SEEK_CUR);
         if (end < s.taken)
-            std::abort();
+            detail::capture_failed("take(): descriptor 2 stands before what was taken");
         std::string text(static_cast<std::size_t>(end - s.taken), '\0');
         if (!text.empty()) {
             if (detail::fd_seek(s.fd, s.taken, SEEK_SET) != s.taken ||
                 detail::fd_read(s.fd, &text[0], text.size()) != static_cast<long long>(text.size()))
-                std::abort();
+                detail::capture_failed("take(): reading the capture's file failed");
             s.taken = end;
+            detail::route().taken = end;
         }
         return text;
     }
@@ -358,10 +678,10 @@ private:
     static state &shared()
     {
         static state s{[] {
-            std::FILE *f = std::tmpfile();
-            if (f == nullptr)
-                std::abort();
-            return detail::fd_of(f);
+            const int fd = detail::capture_file();
+            if (fd < 0)
+                detail::capture_failed("making the capture's file failed");
+            return fd;
         }()};
         return s;
     }
@@ -407,15 +727,16 @@ public:
         int fds[2];
         std::fflush(stderr);
         if (detail::fd_pipe(fds) != 0)
-            std::abort();
+            detail::capture_failed("making the capture's pipe failed");
         saved_ = detail::fd_dup(2);
         if (saved_ < 0 || detail::fd_dup2(fds[1], 2) != 2)
-            std::abort();
+            detail::capture_failed("sending standard error to the capture's pipe failed");
         detail::fd_close(fds[1]); // descriptor 2 now holds the only write end
 #ifdef F_SETPIPE_SZ
         fcntl(2, F_SETPIPE_SZ, 1 << 20); // fewer round trips for gigabytes; a hint only
 #endif
         detail::report_to(saved_);
+        detail::crash_route_to(saved_, -1, 0);
         const int in = fds[0];
         thread_ = std::thread([in, reader] {
             static char buf[1 << 20];
@@ -431,7 +752,8 @@ public:
             return;
         std::fflush(stderr);
         if (detail::fd_dup2(saved_, 2) != 2) // closes the write end: the reader sees the end
-            std::abort();
+            detail::capture_failed("putting standard error back failed");
+        detail::crash_route_to(-1, -1, 0);
         detail::fd_close(saved_);
         saved_ = -1;
         detail::report_to(2);

@@ -1226,6 +1226,9 @@ inline std::string scan(const scan_case &c, heap_vector &v, step_fn step = nullp
 /// share an address (the scanner tells scans apart only by address and
 /// count); the check is explicit all the same.  Cases through a state all
 /// run on the chain's one state, as the standard ones share the process's.
+/// A step of the caller's own may leave the scanner uncalled, which then
+/// still holds an older vector, whose address a later one can get: after
+/// such a step both states scan a vector that is never freed.
 class vector_chain {
 public:
     std::string scan(const scan_case &c, step_fn step = nullptr, long_step_fn long_step = nullptr)
@@ -1235,6 +1238,15 @@ public:
             return "two scans in a row got the same vector address";
         std::string fault = scan_check::scan(c, *next, step, long_step, &state_);
         previous_ = std::move(next);
+        if (step != nullptr || long_step != nullptr) {
+            static char name[] = "p";
+            static char *settled[] = {name, nullptr};
+            const int err = opterr;
+            opterr = 0;
+            getopt(1, settled, "");
+            opterr = err;
+            optscan_getopt(&state_, 1, settled, "");
+        }
         return fault;
     }
 
