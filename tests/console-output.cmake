@@ -31,32 +31,11 @@ endif()
 # width, which Wine takes from the terminal: the terminal is made wider
 # than the line has bytes (at least its columns), whatever the path, and
 # the rows are joined all the same, so that a console that kept a width of
-# its own shows the line too.  The command runs in sh whatever the user's
-# shell.
+# its own shows the line too.
 string(LENGTH "${line}" width)
 math(EXPR width "${width} + 80")
-set(command "stty cols ${width} rows 25; ")
-foreach(word IN LISTS EMULATOR PROGRAM ARGS)
-    string(REPLACE "'" "'\\''" word "${word}")
-    string(APPEND command "'${word}' ")
-endforeach()
-set(ENV{SHELL} /bin/sh)
-execute_process(COMMAND ${SCRIPT} -qec "${command}" /dev/null INPUT_FILE /dev/null RESULT_VARIABLE status
-                OUTPUT_VARIABLE out ERROR_VARIABLE out)
-string(ASCII 27 esc)
-string(ASCII 7 bel)
-# A blank that the console skips over is a move of the cursor: spaces.
-while(out MATCHES "${esc}\\[([0-9]*)C")
-    set(n ${CMAKE_MATCH_1})
-    if(n STREQUAL "")
-        set(n 1)
-    endif()
-    string(REPEAT " " ${n} blanks)
-    string(REPLACE "${CMAKE_MATCH_0}" "${blanks}" out "${out}")
-endwhile()
-string(REGEX REPLACE "${esc}\\[[?0-9;]*[A-Za-z]" "" out "${out}")
-string(REGEX REPLACE "${esc}\\][^${bel}]*${bel}" "" out "${out}")
-string(REPLACE "\r" "" out "${out}")
+include(${CMAKE_CURRENT_LIST_DIR}/terminal-run.cmake)
+terminal_run(out status ${SCRIPT} "stty cols ${width} rows 25; " ${EMULATOR} ${PROGRAM} ${ARGS})
 if(out MATCHES "skipped: [^\n]*")
     message("${CMAKE_MATCH_0}")
     return()

@@ -6,6 +6,7 @@
 
 #include "scan_check.h"
 #include "scan_util.h" // wide_mirror
+#include "splitmix.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,8 @@
 
 namespace {
 
-// splitmix64: the same cases from the same seed with any compiler and
-// standard library, which the standard distributions don't promise.
-struct rng {
-    std::uint64_t s;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (s += 0x9e3779b97f4a7c15u);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-        return z ^ (z >> 31);
-    }
+// Random cases from a seed, the same on every platform.
+struct rng : splitmix64 {
     unsigned below(unsigned n) { return static_cast<unsigned>(next() % n); }
     bool one_in(unsigned n) { return below(n) == 0; }
     char from(const char *set) { return set[below(static_cast<unsigned>(std::strlen(set)))]; }
@@ -287,7 +279,7 @@ void check_random_scans(std::uint64_t scans, std::uint64_t setting_seed, via how
 {
     const bool through_state = how == via::state;
     const std::uint64_t seed = setting_seed + (how == via::state ? 2 : how == via::wide ? 4 : 0);
-    rng r{seed};
+    rng r{{seed}};
     scan_check::vector_chain chain;
     std::uint64_t made = 0, skipped = 0;
     {
@@ -396,7 +388,7 @@ TEST(Invariants, SuggestionFollowsTheDistance)
 {
     const std::uint64_t scans = setting("OPTSCAN_SCANS", 100000) / 4;
     const std::uint64_t seed = setting("OPTSCAN_SEED", 20240611) + 3;
-    rng r{seed};
+    rng r{{seed}};
     scan_check::vector_chain chain;
     platform::stderr_capture all_scans;
     for (std::uint64_t i = 0; i < scans; ++i) {
@@ -494,7 +486,7 @@ TEST(Invariants, ScannerObjectsMatchGetopt)
 {
     const std::uint64_t scans = setting("OPTSCAN_SCANS", 100000) / 4;
     const std::uint64_t seed = setting("OPTSCAN_SEED", 20240611) + 1;
-    rng r{seed};
+    rng r{{seed}};
     // Both vectors of one case stay alive together, and each case's pair is
     // freed before the next: getopt may see a reused address with the same
     // count, so every case starts with a call on a vector of its own.

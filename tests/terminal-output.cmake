@@ -8,31 +8,12 @@ cmake_minimum_required(VERSION 3.25)
 # the terminal's width.  Under Wine the program writes to a console, which
 # Wine gives the terminal's width.
 file(READ ${OUT} want)
-set(command "stty cols ${COLS} rows 200; unset COLUMNS; ")
+include(${CMAKE_CURRENT_LIST_DIR}/terminal-run.cmake)
+set(setup "stty cols ${COLS} rows 200; unset COLUMNS; ")
 if(DEFINED COLUMNS_VALUE)
-    set(command "stty cols ${COLS} rows 200; COLUMNS='${COLUMNS_VALUE}'; export COLUMNS; ")
+    set(setup "stty cols ${COLS} rows 200; COLUMNS='${COLUMNS_VALUE}'; export COLUMNS; ")
 endif()
-foreach(word IN LISTS EMULATOR PROGRAM ARGS)
-    string(REPLACE "'" "'\\''" word "${word}")
-    string(APPEND command "'${word}' ")
-endforeach()
-set(ENV{SHELL} /bin/sh)
-execute_process(COMMAND ${SCRIPT} -qec "${command}" /dev/null INPUT_FILE /dev/null RESULT_VARIABLE status
-                OUTPUT_VARIABLE out ERROR_VARIABLE out)
-string(ASCII 27 esc)
-string(ASCII 7 bel)
-# A blank that the console skips over is a move of the cursor: spaces.
-while(out MATCHES "${esc}\\[([0-9]*)C")
-    set(n ${CMAKE_MATCH_1})
-    if(n STREQUAL "")
-        set(n 1)
-    endif()
-    string(REPEAT " " ${n} blanks)
-    string(REPLACE "${CMAKE_MATCH_0}" "${blanks}" out "${out}")
-endwhile()
-string(REGEX REPLACE "${esc}\\[[?0-9;]*[A-Za-z]" "" out "${out}")
-string(REGEX REPLACE "${esc}\\][^${bel}]*${bel}" "" out "${out}")
-string(REPLACE "\r" "" out "${out}")
+terminal_run(out status ${SCRIPT} "${setup}" ${EMULATOR} ${PROGRAM} ${ARGS})
 # A console wraps a line wider than itself, and Wine's redraws of the
 # terminal leave empty rows: under Wine the lines expected are cut at COLS
 # and empty rows are dropped on both sides.  No help line here is empty.

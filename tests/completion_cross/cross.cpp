@@ -31,6 +31,7 @@
 #include <optscan/getopt.h>
 
 #include "../platform.h" // set_env, unset_env
+#include "../splitmix.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,16 +54,8 @@ bool left_out(const char *what)
     return list != nullptr && (std::string(",") + list + ",").find(std::string(",") + what + ",") != std::string::npos;
 }
 
-// splitmix64: the same rows from a seed on every platform.
-struct rng {
-    std::uint64_t s;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (s += 0x9e3779b97f4a7c15u);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-        return z ^ (z >> 31);
-    }
+// Random cases from a seed, the same on every platform.
+struct rng : splitmix64 {
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
     bool chance(int percent) { return below(100) < percent; }
     template <class T> const T &pick(const std::vector<T> &v) { return v[static_cast<size_t>(below(static_cast<int>(v.size())))]; }
@@ -255,7 +248,7 @@ table make_table(rng &r, int k)
 
 std::vector<table> make_tables(std::uint64_t seed, int count)
 {
-    rng r{seed};
+    rng r{{seed}};
     const int n = std::max(4, count / 25);
     std::vector<table> tables;
     tables.reserve(static_cast<size_t>(n)); // the docs point into the tables
@@ -400,7 +393,7 @@ std::string some_cursor(rng &r, const table &t)
 int make(const std::string &shell, std::uint64_t seed, int count, const std::string &dir)
 {
     std::vector<table> tables = make_tables(seed, count);
-    rng r{seed ^ 0x5eed};
+    rng r{{seed ^ 0x5eed}};
     std::ofstream names(dir + "/names"), rows(dir + "/rows"), posix_rows(dir + "/rows-posix");
     const int per = std::max(1, count / static_cast<int>(tables.size()));
     for (size_t k = 0; k < tables.size(); ++k) {

@@ -36,26 +36,7 @@ foreach(doc IN ITEMS README.md doc/windows.md doc/wide.md)
 endforeach()
 set(ENV{LC_ALL} C.UTF-8) # the wide example's elements reach Wine as UTF-8
 
-# The body of the first block of LANG whose text holds NEEDLE.
-function(readme_block lang needle out)
-    set(rest "${readme}")
-    while(TRUE)
-        string(FIND "${rest}" "\n```${lang}\n" at)
-        if(at EQUAL -1)
-            message(FATAL_ERROR "${readme_file}: no ${lang} block with \"${needle}\"")
-        endif()
-        string(LENGTH "\n```${lang}\n" n)
-        math(EXPR at "${at} + ${n}")
-        string(SUBSTRING "${rest}" ${at} -1 rest)
-        string(FIND "${rest}" "```" end)
-        string(SUBSTRING "${rest}" 0 ${end} body)
-        string(FIND "${body}" "${needle}" found)
-        if(NOT found EQUAL -1)
-            set(${out} "${body}" PARENT_SCOPE)
-            return()
-        endif()
-    endwhile()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/readme-block.cmake)
 
 # The guides' command lines for SOURCE (app or prog), as lists of words
 # with the prefix put in, one list per command in OUT (a list of their
